@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Ui.h"
+#include "workspace/Workspace.h"
+
+namespace charcell {
+
+// "開圖": the open dialog, then both views, the colour planes, the flag and the caption.
+void OpenPicture(Workspace& ws, Ui& ui);
+// "存圖" > "Image1": the second view's picture in its own kind (entry 1) or as
+// JPEG (entry 2); the caption becomes the open dialog's file name.
+void SaveImage1Item(Workspace& ws, Ui& ui);
+// "存圖" > "Image2": the second view's picture in its own kind, whatever the entry.
+void SaveImage2Item(Workspace& ws, Ui& ui);
+
+}  // namespace charcell

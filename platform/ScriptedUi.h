@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Ui.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace charcell {
+
+// A Ui whose dialogs answer from a queue set in advance and whose message boxes
+// are recorded instead of shown. A dialog with no answer queued is cancelled.
+class ScriptedUi : public Ui {
+ public:
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  std::optional<FileChoice> ExecuteOpenDialog() override { return next(openAnswers); }
+  std::optional<FileChoice> ExecuteSaveDialog() override { return next(saveAnswers); }
+
+  std::deque<std::optional<FileChoice>> openAnswers;
+  std::deque<std::optional<FileChoice>> saveAnswers;
+  std::vector<std::string> messages;
+
+ private:
+  static std::optional<FileChoice> next(std::deque<std::optional<FileChoice>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace charcell

@@ -1,0 +1,96 @@
+#include "platform/Big5.h"
+#include "platform/Failure.h"
+#include "platform/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace charcell {
+namespace {
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(Big5, ConvertsTheSystemsTextsAndMarksWhatItCannotHold) {
+  struct Case {
+    std::string utf8;
+    std::string big5;
+  };
+  const Case cases[] = {
+      {"面積", "\xAD\xB1\xBF\x6E"},
+      {"面積312", "\xAD\xB1\xBF\x6E" "312"},
+      {"2,2, ", "2,2, "},
+      {"", ""},
+      {"a\xF0\x9F\x98\x80" "b", "a?b"},  // an emoji has no Big5 form
+      {"\xFF", "?"},                       // broken UTF-8
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToBig5(c.utf8), c.big5) << c.utf8;
+}
+
+TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
+  EXPECT_EQ(ErrorBoxText("Bitmap image is not valid"), "Bitmap image is not valid.");
+  EXPECT_EQ(ErrorBoxText("JPEG error #53"), "JPEG error #53.");
+  EXPECT_EQ(ErrorBoxText("面積"), "面積.");
+  for (const std::string done : {"end.", "end!", "(end)", "end,"}) EXPECT_EQ(ErrorBoxText(done), done);
+}
+
+class StringListFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("charcell-strings-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    ::chmod(dir_.c_str(), 0755);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(StringListFile, WritesEveryLineInBig5WithCrLfAndAnEmptyListAsNoBytes) {
+  StringList list;
+  list.SaveToFile(dir_ / "empty.txt");
+  EXPECT_EQ(ReadBytes(dir_ / "empty.txt"), "");
+  list.Add("0");
+  list.Add("面積12");
+  list.SaveToFile(dir_ / "two.txt");
+  EXPECT_EQ(ReadBytes(dir_ / "two.txt"), "0\r\n\xAD\xB1\xBF\x6E" "12\r\n");
+}
+
+TEST_F(StringListFile, AFailedSaveLeavesTheOldFileAndNoLeftovers) {
+  StringList list;
+  list.Add("old");
+  list.SaveToFile(dir_ / "kept.txt");
+  if (::geteuid() != 0) {
+    ::chmod(dir_.c_str(), 0555);
+    StringList other;
+    other.Add("new");
+    EXPECT_THROW(other.SaveToFile(dir_ / "kept.txt"), Failure);
+    ::chmod(dir_.c_str(), 0755);
+  }
+  // A folder in the way of the name cannot be replaced by a file.
+  std::filesystem::create_directory(dir_ / "taken");
+  try {
+    list.SaveToFile(dir_ / "taken");
+    FAIL() << "saving over a folder succeeded";
+  } catch (const Failure& f) {
+    EXPECT_EQ(std::string(f.what()), "Cannot create file " + (dir_ / "taken").string());
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "kept.txt"), "old\r\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 2);
+}
+
+}  // namespace
+}  // namespace charcell
