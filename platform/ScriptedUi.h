@@ -13,12 +13,14 @@ namespace charcell {
 class ScriptedUi : public Ui {
  public:
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
   std::optional<FileChoice> ExecuteOpenDialog() override { return next(openAnswers); }
   std::optional<FileChoice> ExecuteSaveDialog() override { return next(saveAnswers); }
 
   std::deque<std::optional<FileChoice>> openAnswers;
   std::deque<std::optional<FileChoice>> saveAnswers;
   std::vector<std::string> messages;
+  std::vector<std::string> errors;
 
  private:
   static std::optional<FileChoice> next(std::deque<std::optional<FileChoice>>& answers) {

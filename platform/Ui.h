@@ -33,6 +33,9 @@ class Ui {
   virtual ~Ui() = default;
   // A message box with one OK button; returns once the user has closed it.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The application's error box (error icon, one OK button) for a failure
+  // that ended a command; the text already carries its full-stop rule.
+  virtual void ShowError(const std::string& text) = 0;
   // The open and save picture dialogs; nothing when the user cancels.
   virtual std::optional<FileChoice> ExecuteOpenDialog() = 0;
   virtual std::optional<FileChoice> ExecuteSaveDialog() = 0;

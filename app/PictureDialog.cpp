@@ -1,0 +1,61 @@
+#include "app/PictureDialog.h"
+
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+
+namespace charcell {
+namespace {
+
+// Qt separates the patterns of one entry by blanks.
+QStringList FilterTexts() {
+  QStringList texts;
+  for (const auto& filter : kPictureFilters) {
+    QString patterns = QString::fromLatin1(filter.patterns);
+    patterns.replace(';', ' ');
+    texts << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(filter.description), patterns);
+  }
+  return texts;
+}
+
+}  // namespace
+
+PictureDialog::PictureDialog(Kind kind, QWidget* parent) : QFileDialog(parent), preview_(new QLabel(this)) {
+  setOption(QFileDialog::DontUseNativeDialog);
+  if (kind == Kind::Open) {
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
+  } else {
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setOption(QFileDialog::DontConfirmOverwrite);
+  }
+  setNameFilters(FilterTexts());
+  selectNameFilter(FilterTexts().front());
+
+  preview_->setFixedSize(160, 160);
+  preview_->setAlignment(Qt::AlignCenter);
+  preview_->setFrameShape(QFrame::StyledPanel);
+  if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(preview_, 1, 3, 3, 1);
+  connect(this, &QFileDialog::currentChanged, this, &PictureDialog::ShowPreview);
+}
+
+std::optional<FileChoice> PictureDialog::Execute() {
+  if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) return std::nullopt;
+  const int entry = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+  return FileChoice{selectedFiles().front().toStdString(), entry < 1 ? 1 : entry};
+}
+
+void PictureDialog::ShowPreview(const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QImage image = reader.canRead() ? reader.read() : QImage();
+  if (image.isNull()) {
+    preview_->clear();
+    return;
+  }
+  preview_->setPixmap(QPixmap::fromImage(image).scaled(preview_->size(), Qt::KeepAspectRatio,
+                                                       Qt::SmoothTransformation));
+}
+
+}  // namespace charcell

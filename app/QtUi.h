@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/PictureDialog.h"
+#include "platform/Ui.h"
+
+#include <memory>
+
+namespace charcell {
+
+// The window's conversations: real modal boxes and picture dialogs.
+class QtUi : public Ui {
+ public:
+  explicit QtUi(QWidget* parent = nullptr);
+  // The window the boxes and dialogs belong to, once it exists.
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  std::optional<FileChoice> ExecuteOpenDialog() override;
+  std::optional<FileChoice> ExecuteSaveDialog() override;
+
+ private:
+  QWidget* parent_;
+  std::unique_ptr<PictureDialog> open_;
+  std::unique_ptr<PictureDialog> save_;
+};
+
+}  // namespace charcell

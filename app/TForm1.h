@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/Ui.h"
+#include "workspace/Workspace.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QChartView;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+
+namespace charcell {
+
+// The main window: the controls under their design names, the menu, and one
+// handler per event. A handler only hands the workspace to its engine command
+// and shows what the command left there.
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Ends the process for "離開"; tests put their own in its place.
+  using ExitFunction = std::function<void(int status)>;
+
+  TForm1(Workspace& ws, Ui& ui, ExitFunction exit = {});
+
+  QLabel* Image1;
+  QFrame* Bevel1;
+  QLabel* Label4;
+  QLabel* Image2;
+  QFrame* Bevel2;
+  QLabel* Label6;
+  QLabel* Image3;
+  QFrame* Bevel3;
+  QPushButton* Button2;
+  QLabel* Label1;
+  QScrollBar* ScrollBar1;
+  QLineEdit* Edit1;
+  QPlainTextEdit* Memo1;
+  QLineEdit* Edit5;
+  QLineEdit* Edit6;
+  QPlainTextEdit* Memo3;
+  QPlainTextEdit* Memo2;
+  QChartView* Chart1;
+  QChartView* Chart2;
+  QLabel* Label2;
+  QLineEdit* Edit2;
+  QPushButton* Button1;
+  QPushButton* Button3;
+  QLabel* Label3;
+  QLineEdit* Edit3;
+  QPushButton* Button4;
+  QLabel* Label5;
+  QLineEdit* Edit4;
+  QLineEdit* Edit7;
+  QPushButton* Button5;
+  QLineEdit* Edit8;
+  QStatusBar* StatusBar1;
+
+  QMenu* N1;
+  QAction* N2;
+  QMenu* N3;
+  QAction* Image11;
+  QAction* Image21;
+  QAction* N4;
+  QMenu* N5;
+  QAction* N6;
+  QAction* N7;
+  QAction* N11;
+  QAction* N8;
+  QAction* N9;
+  QAction* N10;
+
+ public slots:
+  void N2Click();
+  void Image11Click();
+  void N4Click();
+  void ScrollBar1Change();
+  void FormCreate();
+  void N9Click();
+  void N10Click();
+  void N8Click();
+  void Button1Click();
+  void Button2Click();
+  void N7Click();
+  void N11Click();
+  void Button3Click();
+  void Image21Click();
+  void Button4Click();
+  void Edit1KeyPress(char key);
+  void Button5Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls(QWidget* client);
+  void CreateMenu();
+  void BindEvents();
+  // Runs one command the way the application dispatches an event: a failure
+  // ends the command and is shown in the error box, and the window goes on.
+  void Dispatch(const std::function<void()>& command);
+  void TakeTypedTexts();
+  void ShowWorkspace();
+
+  Workspace& ws_;
+  Ui& ui_;
+  ExitFunction exit_;
+};
+
+}  // namespace charcell

@@ -1,0 +1,51 @@
+#include "cli/Replay.h"
+
+#include "cli/Road.h"
+#include "platform/Failure.h"
+
+namespace charcell {
+
+std::string Usage() {
+  return "usage: charcell-cli [--verbose] COMMAND [ARG] ...\n"
+         "Runs the window's commands left to right on one workspace.\n"
+         "\n" +
+         RoadHelp();
+}
+
+int RunReplay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  bool verbose = false;
+  std::vector<std::string> words;
+  for (const auto& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      out << Usage();
+      return 0;
+    }
+    if (arg == "--verbose") {
+      verbose = true;
+    } else {
+      words.push_back(arg);
+    }
+  }
+
+  std::vector<Step> steps;
+  try {
+    if (words.empty()) throw UsageError("no command given");
+    steps = ParseRoad(words);
+  } catch (const UsageError& error) {
+    err << "charcell-cli: " << error.what() << "\n" << Usage();
+    return 2;
+  }
+
+  auto ws = Workspace::Create();
+  CliUi ui(&err);
+  const RoadOutput output{&out, verbose ? &err : nullptr};
+  try {
+    for (const auto& step : steps) RunStep(step, *ws, ui, output);
+  } catch (const std::exception& failure) {
+    err << "charcell-cli: " << ErrorBoxText(failure.what()) << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace charcell
