@@ -7,6 +7,7 @@ namespace charcell {
 
 std::string Usage() {
   return "usage: charcell-cli [--verbose] COMMAND [ARG] ...\n"
+         "       charcell-cli batch [options] INPUT...   (see charcell-cli batch --help)\n"
          "Runs the window's commands left to right on one workspace.\n"
          "\n" +
          RoadHelp();

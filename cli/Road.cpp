@@ -123,6 +123,8 @@ void RunStep(const Step& step, Workspace& ws, CliUi& ui, const RoadOutput& outpu
   step.command->run(step.argument, ws, ui, output);
 }
 
+std::string StepWord(const Step& step) { return step.command->word; }
+
 std::string RoadHelp() {
   std::string help;
   for (const auto& command : kCommands) {

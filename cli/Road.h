@@ -39,6 +39,9 @@ std::vector<Step> ParseRoad(const std::vector<std::string>& words);
 // A failure is thrown as the window's error box would show it.
 void RunStep(const Step& step, Workspace& ws, CliUi& ui, const RoadOutput& output);
 
+// The command word of a step, as written.
+std::string StepWord(const Step& step);
+
 // The words and what they do, one line each, for the usage text.
 std::string RoadHelp();
 

@@ -1,6 +1,9 @@
+#include "cli/Batch.h"
 #include "cli/Replay.h"
 
 #include <QApplication>
+
+#include <unistd.h>
 
 #include <iostream>
 
@@ -10,6 +13,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == "batch")
+    return charcell::RunBatch({args.begin() + 1, args.end()}, std::cin, std::cout, std::cerr, ::isatty(2) != 0);
   return charcell::RunReplay(args, std::cout, std::cerr);
 }

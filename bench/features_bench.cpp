@@ -1,0 +1,109 @@
+#include "features/BlackCounts.h"
+#include "features/CellGrid.h"
+#include "features/ChainCodeWalk.h"
+#include "features/FeatureCommands.h"
+#include "platform/Big5.h"
+#include "platform/ScriptedUi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace charcell {
+namespace {
+
+// A thinned character of the usual kind: a long vertical stroke, a crossing
+// bar and two slanting strokes from the crossing, one pixel wide.
+std::unique_ptr<Workspace> TypicalCell() {
+  auto ws = Workspace::Create();
+  for (auto& row : ws->WorkPlane) row.fill(255);
+  for (int y = 5; y <= 85; ++y) ws->WorkPlane[y][23] = 0;
+  for (int x = 5; x <= 40; ++x) ws->WorkPlane[30][x] = 0;
+  for (int k = 1; k <= 20; ++k) {
+    ws->WorkPlane[30 + 2 * k][23 - k] = 0;
+    ws->WorkPlane[30 + 2 * k - 1][23 - k] = 0;
+    ws->WorkPlane[30 + 2 * k][23 + k] = 0;
+    ws->WorkPlane[30 + 2 * k - 1][23 + k] = 0;
+  }
+  ws->Image1.Picture = Bitmap(46, 90);
+  ws->Image2.Picture = Bitmap(46, 90);
+  return ws;
+}
+
+void BM_CountBlackPixels(benchmark::State& state) {
+  const auto ws = TypicalCell();
+  const CellGrid cell = CellOf(ws->WorkPlane);
+  for (auto _ : state) benchmark::DoNotOptimize(CountBlackPixels(cell));
+}
+BENCHMARK(BM_CountBlackPixels);
+
+// The whole command: counts, series, lists, texts and the picture of the cell.
+void BM_ProjectionFeatures(benchmark::State& state) {
+  auto ws = TypicalCell();
+  ScriptedUi ui;
+  for (auto _ : state) {
+    ProjectionFeatures(*ws, ui);
+    benchmark::DoNotOptimize(ws->Form.Memo2.data());
+  }
+}
+BENCHMARK(BM_ProjectionFeatures);
+
+void BM_WalkChainCode(benchmark::State& state) {
+  const auto ws = TypicalCell();
+  const CellGrid cell = CellOf(ws->WorkPlane);
+  std::size_t steps = 0;
+  for (auto _ : state) {
+    const ChainCodeWalk walk = WalkChainCode(cell);
+    steps = walk.codes.size();
+    benchmark::DoNotOptimize(walk.codes.data());
+  }
+  state.counters["steps"] = static_cast<double>(steps);
+}
+BENCHMARK(BM_WalkChainCode);
+
+// The whole command: the walk, its texts and the picture of the marks.
+void BM_ChainCode(benchmark::State& state) {
+  auto ws = TypicalCell();
+  ScriptedUi ui;
+  for (auto _ : state) {
+    ChainCode(*ws, ui);
+    benchmark::DoNotOptimize(ws->Form.Memo3.data());
+  }
+}
+BENCHMARK(BM_ChainCode);
+
+// The bytes of the six feature texts, as the files receive them.
+void BM_FeatureTexts(benchmark::State& state) {
+  auto ws = TypicalCell();
+  ScriptedUi ui;
+  ProjectionFeatures(*ws, ui);
+  ChainCode(*ws, ui);
+  for (auto _ : state) {
+    std::size_t bytes = ws->ColumnCountList.FileBytes().size() + ws->RowCountList.FileBytes().size() +
+                        ws->CentreColumnList.FileBytes().size() + ws->CentreRowList.FileBytes().size() +
+                        ws->AreaList.FileBytes().size() + ToBig5(ws->Form.Memo3).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_FeatureTexts);
+
+// Writing the six text files (no chart pictures) into a temporary folder.
+void BM_SaveFeatureTextFiles(benchmark::State& state) {
+  auto ws = TypicalCell();
+  ScriptedUi ui;
+  ProjectionFeatures(*ws, ui);
+  ChainCode(*ws, ui);
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("charcell-features-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (auto _ : state) SaveFeatureFiles(*ws, folder, ChartPictures::Skip);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_SaveFeatureTextFiles);
+
+}  // namespace
+}  // namespace charcell

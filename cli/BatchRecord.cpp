@@ -1,0 +1,157 @@
+#include "cli/BatchRecord.h"
+
+#include <charconv>
+
+namespace charcell {
+namespace {
+
+void AppendNumber(std::string& out, long long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+// JSON string escaping; the text is UTF-8 and stays so.
+void AppendJsonString(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 15];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+template <typename Numbers>
+void AppendJsonArray(std::string& out, const Numbers& numbers) {
+  out += '[';
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i) out += ',';
+    AppendNumber(out, numbers[i]);
+  }
+  out += ']';
+}
+
+void AppendCsvField(std::string& out, const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+void TakeMeasurements(const Workspace& ws, BatchRecord& record) {
+  record.columns = ws.ColumnCounts;
+  record.rows = ws.RowCounts;
+  record.centreColumn = ws.ColumnCounts[CellWidth / 2];
+  record.centreRow = ws.RowCounts[CellHeight / 2];
+  record.area = 0;
+  for (const auto count : ws.ColumnCounts) record.area += count;
+  record.chainCode = ws.ChainCodes;
+}
+
+std::string JsonLine(const BatchRecord& r) {
+  std::string out;
+  out.reserve(1024 + r.chainCode.size() * 2);
+  out += "{\"path\":";
+  AppendJsonString(out, r.path);
+  if (!r.error.empty()) {
+    out += ",\"error\":";
+    AppendJsonString(out, r.error);
+    out += "}\n";
+    return out;
+  }
+  out += ",\"width\":";
+  AppendNumber(out, r.width);
+  out += ",\"height\":";
+  AppendNumber(out, r.height);
+  out += ",\"threshold\":";
+  if (r.threshold) {
+    AppendNumber(out, *r.threshold);
+  } else {
+    out += "null";
+  }
+  out += ",\"columns\":";
+  AppendJsonArray(out, r.columns);
+  out += ",\"rows\":";
+  AppendJsonArray(out, r.rows);
+  out += ",\"centre_column\":";
+  AppendNumber(out, r.centreColumn);
+  out += ",\"centre_row\":";
+  AppendNumber(out, r.centreRow);
+  out += ",\"area\":";
+  AppendNumber(out, r.area);
+  out += ",\"chain_code\":";
+  AppendJsonArray(out, r.chainCode);
+  out += ",\"chain_length\":";
+  AppendNumber(out, static_cast<long long>(r.chainCode.size()));
+  out += "}\n";
+  return out;
+}
+
+std::string CsvHeader() {
+  std::string out = "path,width,height,threshold,centre_column,centre_row,area,chain_length";
+  for (int x = 0; x < CellWidth; ++x) out += ",column_" + std::to_string(x);
+  for (int y = 0; y < CellHeight; ++y) out += ",row_" + std::to_string(y);
+  out += ",chain_code,error\r\n";
+  return out;
+}
+
+// The chain code is one field of its digits, one digit a step.
+std::string CsvRow(const BatchRecord& r) {
+  std::string out;
+  out.reserve(1024 + r.chainCode.size());
+  AppendCsvField(out, r.path);
+  if (!r.error.empty()) {
+    out.append(7 + CellWidth + CellHeight + 1, ',');
+    AppendCsvField(out, r.error);
+    out += "\r\n";
+    return out;
+  }
+  for (const long long value : {static_cast<long long>(r.width), static_cast<long long>(r.height)}) {
+    out += ',';
+    AppendNumber(out, value);
+  }
+  out += ',';
+  if (r.threshold) AppendNumber(out, *r.threshold);
+  for (const long long value : {static_cast<long long>(r.centreColumn), static_cast<long long>(r.centreRow),
+                                static_cast<long long>(r.area), static_cast<long long>(r.chainCode.size())}) {
+    out += ',';
+    AppendNumber(out, value);
+  }
+  for (const auto count : r.columns) {
+    out += ',';
+    AppendNumber(out, count);
+  }
+  for (const auto count : r.rows) {
+    out += ',';
+    AppendNumber(out, count);
+  }
+  out += ',';
+  for (const auto code : r.chainCode) out += static_cast<char>('0' + code);
+  out += ",\r\n";
+  return out;
+}
+
+}  // namespace charcell

@@ -1,0 +1,47 @@
+#include "imaging/BinarizePixel.h"
+#include "imaging/ImagingCommands.h"
+#include "workspace/MissingPicture.h"
+
+#include <algorithm>
+#include <string>
+
+namespace charcell {
+
+void BinarisePicture(Workspace& ws, Ui& ui) {
+  WarnIfNoPicture(ws, ui);
+  Bitmap canvas;
+  if (ws.SourceSelector == 0) {
+    canvas = ws.Image1.Picture;
+  } else if (ws.SourceSelector == 1) {
+    canvas = ws.Image2.Picture;
+    ws.SourceSelector = 0;
+  }
+  ws.Threshold = ws.Form.ScrollBar1Position;
+  ws.Form.Edit1 = std::to_string(ws.Form.ScrollBar1Position);
+  ws.Form.Edit5 = std::to_string(canvas.Height());
+  ws.Form.Edit6 = std::to_string(canvas.Width());
+
+  for (auto& row : ws.WorkPlane) row.fill(255);
+  // The cell always comes whole from the colour planes; a canvas smaller than
+  // the cell (or none at all) receives only the pixels that lie inside it.
+  const int canvasRows = std::min(CellHeight, canvas.Height());
+  const int canvasColumns = std::min(CellWidth, canvas.Width());
+  for (int y = 0; y < CellHeight; ++y) {
+    std::uint8_t* pixel = y < canvasRows ? canvas.ScanLine(y) : nullptr;
+    for (int x = 0; x < CellWidth; ++x) {
+      ws.PixelValue = BinarizePixel(ws.BluePlane[y][x], ws.GreenPlane[y][x], ws.RedPlane[y][x], ws.Threshold);
+      if (pixel != nullptr && x < canvasColumns) {
+        const auto value = static_cast<std::uint8_t>(ws.PixelValue);
+        pixel[3 * x] = value;
+        pixel[3 * x + 1] = value;
+        pixel[3 * x + 2] = value;
+      }
+      ws.WorkPlane[y][x] = ws.PixelValue;
+    }
+  }
+  ws.ProcessedFlag = 1;
+  ws.Image2.Picture = canvas;
+  ws.Form.Label4 = "二值化";
+}
+
+}  // namespace charcell

@@ -1,0 +1,60 @@
+#include "imaging/ResizeBilinear.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace charcell {
+
+namespace {
+
+// The source coordinate of a destination index. When shrinking, the scale
+// itself (not one half) is added: that keeps the coordinate strictly below the
+// source size, since (d - 1) * s / d + d / s < s whenever d < s.
+double SourceCoordinate(int index, double scale) {
+  return scale >= 1.0 ? index / scale : index / scale + scale;
+}
+
+}  // namespace
+
+void ResizeBilinear(const Bitmap& source, Bitmap& destination) {
+  if (source.Empty() || destination.Empty()) return;
+  const int sw = source.Width();
+  const int sh = source.Height();
+  const int dw = destination.Width();
+  const int dh = destination.Height();
+  const double xScale = static_cast<double>(dw) / sw;
+  const double yScale = static_cast<double>(dh) / sh;
+
+  std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(sh));
+  for (int j = 0; j < sh; ++j) rows[static_cast<std::size_t>(j)] = source.ScanLine(j);
+
+  for (int y = 0; y < dh; ++y) {
+    std::uint8_t* out = destination.ScanLine(y);
+    const double sy = SourceCoordinate(y, yScale);
+    const int iy = static_cast<int>(std::floor(sy));
+    const double fy = sy - iy;
+    const bool lastRow = iy == sh - 1;
+    const std::uint8_t* row = rows[static_cast<std::size_t>(iy)];
+    // On the last row the row below is never read; any valid row will do.
+    const std::uint8_t* below = rows[static_cast<std::size_t>(lastRow ? iy : iy + 1)];
+    for (int x = 0; x < dw; ++x) {
+      const double sx = SourceCoordinate(x, xScale);
+      const int ix = static_cast<int>(std::floor(sx));
+      const double fx = sx - ix;
+      const bool lastColumn = ix == sw - 1;
+      const int here = 3 * ix;
+      const int right = lastColumn ? here : here + 3;
+      for (int k = 0; k < 3; ++k) {
+        const int v = row[here + k];
+        const int dx = lastColumn ? 0 : row[right + k] - v;
+        const int dy = lastRow ? 0 : below[here + k] - v;
+        const int dxy = lastColumn || lastRow ? 0 : v + below[right + k] - row[right + k] - below[here + k];
+        const double value = v + dx * fx + dy * fy + dxy * fx * fy;
+        out[3 * x + k] = static_cast<std::uint8_t>(static_cast<int>(value));
+      }
+    }
+  }
+}
+
+}  // namespace charcell

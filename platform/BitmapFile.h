@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+
+#include <string>
+#include <string_view>
+
+namespace charcell {
+
+// Reads the bytes of a BMP file into a 24-bit picture: palette pictures of 1, 4
+// and 8 bits, 16, 24 and 32-bit pictures, uncompressed or with bit-field masks,
+// stored bottom-up or top-down. Nothing in the header is taken on trust; every
+// fault gives "Bitmap image is not valid".
+Bitmap DecodeBitmapFile(std::string_view bytes);
+
+// The picture as a 24-bit, bottom-up BMP file. The picture must not be empty.
+std::string EncodeBitmapFile(const Bitmap& picture);
+
+}  // namespace charcell

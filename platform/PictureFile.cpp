@@ -1,0 +1,154 @@
+#include "platform/PictureFile.h"
+
+#include "platform/BitmapFile.h"
+#include "platform/Failure.h"
+#include "platform/FileWriter.h"
+#include "platform/JpegCodec.h"
+#include "platform/PictureLimits.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace charcell {
+namespace {
+
+// More than any picture within the pixel limit needs; a larger file is not
+// read into memory at all.
+constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string Extension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return path.substr(dot + 1);
+}
+
+std::string Lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::optional<PictureKind> KindOfExtension(const std::string& extension) {
+  const std::string lower = Lowercase(extension);
+  if (lower == "bmp") return PictureKind::Bitmap;
+  if (lower == "jpg" || lower == "jpeg") return PictureKind::Jpeg;
+  if (lower == "ico") return PictureKind::Icon;
+  if (lower == "emf" || lower == "wmf") return PictureKind::Metafile;
+  return std::nullopt;
+}
+
+Failure UnknownExtension(const std::string& path) {
+  return Failure("Unknown picture file extension (." + Extension(path) + ")");
+}
+
+// Decodes with Qt's image readers: of the given format, or of whatever format
+// the content shows when none is given. cannotRead is the failure when no
+// reader takes the bytes, notValid when the reader fails on them.
+Bitmap DecodeWithQt(const std::string& bytes, const char* format, const Failure& cannotRead,
+                    const Failure& notValid) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setDecideFormatFromContent(*format == '\0');
+  if (!reader.canRead()) throw cannotRead;
+  const QSize size = reader.size();
+  if (size.isValid() && !WithinPictureLimit(size.width(), size.height())) {
+    throw Failure("The picture is too large to open (" + std::to_string(size.width()) + " x " +
+                  std::to_string(size.height()) + " pixels).");
+  }
+  const QImage image = reader.read();
+  if (image.isNull()) throw notValid;
+  return Bitmap::fromImage(image);
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+  // Non-blocking, so that a named pipe given as the file cannot hold the window.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    throw CannotOpenFile(path);
+  }
+  if (static_cast<std::uint64_t>(status.st_size) > kMaxFileBytes) {
+    throw Failure("The file " + path + " is too large to be opened as a picture.");
+  }
+  std::string bytes;
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw CannotOpenFile(path);
+    if (got == 0) return bytes;
+    if (bytes.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
+      throw Failure("The file " + path + " is too large to be opened as a picture.");
+    }
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+PictureKind PictureKindOf(const std::string& path) {
+  const std::optional<PictureKind> kind = KindOfExtension(Extension(path));
+  if (!kind) throw UnknownExtension(path);
+  return *kind;
+}
+
+bool HasPictureKind(const std::string& path) {
+  return KindOfExtension(Extension(path)).has_value();
+}
+
+Bitmap LoadPicture(const std::string& path, PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Bitmap:
+      return DecodeBitmapFile(ReadFileBytes(path));
+    case PictureKind::Jpeg:
+      return DecodeJpeg(ReadFileBytes(path));
+    case PictureKind::Icon:
+      return DecodeWithQt(ReadFileBytes(path), "ico", Failure("Icon image is not valid"),
+                          Failure("Icon image is not valid"));
+    case PictureKind::Metafile:
+      break;
+  }
+  throw Failure("Metafile pictures (.emf, .wmf) cannot be shown by this program.");
+}
+
+Bitmap LoadPictureOfAnyFormat(const std::string& path) {
+  return DecodeWithQt(ReadFileBytes(path), "", UnknownExtension(path),
+                      Failure("The picture in " + path + " cannot be read."));
+}
+
+void SaveBitmapPicture(const std::string& path, const Bitmap& picture) {
+  WriteFileAtomically(path, EncodeBitmapFile(picture));
+}
+
+void SaveJpegPicture(const std::string& path, const Bitmap& picture) {
+  WriteFileAtomically(path, EncodeJpeg(picture));
+}
+
+}  // namespace charcell

@@ -1,0 +1,236 @@
+#include "features/FeatureCommands.h"
+#include "features_fixtures.h"
+#include "platform/ChartPicture.h"
+#include "platform/Failure.h"
+#include "platform/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <unistd.h>
+
+namespace charcell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PaintSquare;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WhiteWorkspace;
+using testing::WriteFileBytes;
+
+const std::string kArea = "\xAD\xB1\xBF\x6E";  // "面積" in Big5
+
+std::string Lines(const std::string& line, int times) {
+  std::string bytes;
+  for (int i = 0; i < times; ++i) bytes += line + "\r\n";
+  return bytes;
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::uint32_t U32At(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+struct BytesCase {
+  const char* name;
+  std::function<void(Workspace&, Ui&)> run;
+  std::string x, y, chaincode, hor, ver, area;
+};
+
+TEST(FeaturesFiles, WriteTheListsAndTheMemoByteForByte) {
+  std::string squareColumns, squareRows;
+  for (int x = 0; x < CellWidth; ++x) squareColumns += (x >= 10 && x <= 12 ? "3" : "0") + std::string("\r\n");
+  for (int y = 0; y < CellHeight; ++y) squareRows += (y >= 10 && y <= 12 ? "3" : "0") + std::string("\r\n");
+  const BytesCase cases[] = {
+      {"right after start", [](Workspace&, Ui&) {}, "", "", "Memo3\r\n", "", "", ""},
+      {"blank cell",
+       [](Workspace& ws, Ui& ui) {
+         ProjectionFeatures(ws, ui);
+         ChainCode(ws, ui);
+       },
+       Lines("0", 46), Lines("0", 90), " ", "0\r\n", "0\r\n", kArea + "0\r\n"},
+      {"never-written plane, no chain code yet",
+       [](Workspace& ws, Ui& ui) {
+         for (auto& row : ws.WorkPlane) row.fill(0);
+         ProjectionFeatures(ws, ui);
+       },
+       Lines("90", 46), Lines("46", 90), "Memo3\r\n", "90\r\n", "46\r\n", kArea + "4140\r\n"},
+      {"square",
+       [](Workspace& ws, Ui& ui) {
+         PaintSquare(ws, 10, 10);
+         ProjectionFeatures(ws, ui);
+         ChainCode(ws, ui);
+       },
+       squareColumns, squareRows, "2,2,4,4,6,6,0,2, ", "0\r\n", "0\r\n", kArea + "9\r\n"},
+      {"memo typed by the user",
+       [](Workspace& ws, Ui&) { ws.Form.Memo3 = "面積\r\nab\xF0\x9F\x98\x80"; },
+       "", "", kArea + "\r\nab?", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir / "X.txt", "an older file, longer than the new one\r\n");
+    auto ws = WhiteWorkspace();
+    if (std::string(c.name) == "right after start") ws = Workspace::Create();
+    ScriptedUi ui;
+    c.run(*ws, ui);
+    SaveFeatureFiles(*ws, dir.path(), ChartPictures::Skip);
+    EXPECT_EQ(ReadFileBytes(dir / "X.txt"), c.x);
+    EXPECT_EQ(ReadFileBytes(dir / "Y.txt"), c.y);
+    EXPECT_EQ(ReadFileBytes(dir / "chaincode.txt"), c.chaincode);
+    EXPECT_EQ(ReadFileBytes(dir / "Hor.txt"), c.hor);
+    EXPECT_EQ(ReadFileBytes(dir / "Ver.txt"), c.ver);
+    EXPECT_EQ(ReadFileBytes(dir / "area.txt"), c.area);
+    EXPECT_EQ(Entries(dir.path()),
+              (std::set<std::string>{"X.txt", "Y.txt", "chaincode.txt", "Hor.txt", "Ver.txt", "area.txt"}));
+
+    // A second press rewrites the same bytes.
+    SaveFeatureFiles(*ws, dir.path(), ChartPictures::Skip);
+    EXPECT_EQ(ReadFileBytes(dir / "X.txt"), c.x);
+    EXPECT_EQ(ReadFileBytes(dir / "chaincode.txt"), c.chaincode);
+  }
+}
+
+TEST(FeaturesFiles, BlankCellFilesHaveTheExpectedLengths) {
+  TempDir dir;
+  auto ws = WhiteWorkspace();
+  ScriptedUi ui;
+  ProjectionFeatures(*ws, ui);
+  PaintSquare(*ws, 10, 10);
+  ChainCode(*ws, ui);
+  SaveFeatureFiles(*ws, dir.path(), ChartPictures::Skip);
+  EXPECT_EQ(fs::file_size(dir / "X.txt"), 138u);
+  EXPECT_EQ(fs::file_size(dir / "Y.txt"), 270u);
+  EXPECT_EQ(fs::file_size(dir / "chaincode.txt"), 17u);
+  EXPECT_EQ(fs::file_size(dir / "area.txt"), 7u);
+}
+
+TEST(FeaturesFiles, ChartPicturesAreBmpFilesOfTheChartsClientArea) {
+  TempDir dir;
+  auto ws = WhiteWorkspace();
+  PaintSquare(*ws, 40, 20);
+  ScriptedUi ui;
+  ProjectionFeatures(*ws, ui);
+  SaveFeatureFiles(*ws, dir.path(), ChartPictures::Draw);
+  EXPECT_EQ(Entries(dir.path()).size(), 8u);
+
+  struct Chart {
+    const char* file;
+    const char* title;
+    bool multiLine;
+    const ChartSeries& series;
+  };
+  const Chart charts[] = {{"X.bmp", kChart1Title, true, ws->Series1},
+                          {"Y.bmp", kChart2Title, false, ws->Series2}};
+  for (const auto& chart : charts) {
+    SCOPED_TRACE(chart.file);
+    const std::string bytes = ReadFileBytes(dir / chart.file);
+    ASSERT_GE(bytes.size(), 54u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(U32At(bytes, 2), bytes.size());
+    EXPECT_EQ(U32At(bytes, 18), 398u);
+    EXPECT_EQ(U32At(bytes, 22), 118u);
+    EXPECT_EQ(bytes.size(), 54u + 1196u * 118u);
+
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                     static_cast<int>(bytes.size()), "BMP"));
+    ASSERT_EQ(decoded.width(), 398);
+    ASSERT_EQ(decoded.height(), 118);
+    const QImage drawn = DrawChart(chart.title, chart.multiLine, chart.series, 398, 118).image();
+    EXPECT_TRUE(decoded.convertToFormat(QImage::Format_RGB32) == drawn.convertToFormat(QImage::Format_RGB32));
+    int red = 0;
+    for (int y = 0; y < 118; ++y)
+      for (int x = 0; x < 398; ++x) {
+        const QRgb p = decoded.pixel(x, y);
+        if (qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) ++red;
+      }
+    EXPECT_GT(red, 20) << "the series line is missing";
+  }
+}
+
+TEST(FeaturesFiles, AFailureStopsAtThatFileAndLeavesNoPartialFile) {
+  TempDir dir;
+  auto ws = WhiteWorkspace();
+  ScriptedUi ui;
+  ProjectionFeatures(*ws, ui);
+  fs::create_directory(dir / "Y.txt");
+  WriteFileBytes(dir / "Hor.txt", "old\r\n");
+  try {
+    SaveFeatureFiles(*ws, dir.path(), ChartPictures::Draw);
+    FAIL() << "saving over a folder succeeded";
+  } catch (const Failure& f) {
+    EXPECT_EQ(std::string(f.what()), "Cannot create file " + (dir / "Y.txt").string());
+  }
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"X.bmp", "Y.bmp", "X.txt", "Y.txt", "Hor.txt"}));
+  EXPECT_EQ(ReadFileBytes(dir / "X.txt"), Lines("0", 46));
+  EXPECT_TRUE(fs::is_empty(dir / "Y.txt"));
+  EXPECT_EQ(ReadFileBytes(dir / "Hor.txt"), "old\r\n");
+}
+
+TEST(FeaturesFiles, AMissingFolderFailsOnTheFirstFile) {
+  TempDir dir;
+  auto ws = WhiteWorkspace();
+  const fs::path missing = dir / "no-such-folder";
+  struct Case {
+    ChartPictures charts;
+    const char* first;
+  };
+  for (const Case c : {Case{ChartPictures::Draw, "X.bmp"}, Case{ChartPictures::Skip, "X.txt"}}) {
+    try {
+      SaveFeatureFiles(*ws, missing, c.charts);
+      FAIL() << "saving into a missing folder succeeded";
+    } catch (const Failure& f) {
+      EXPECT_EQ(std::string(f.what()), "Cannot create file " + (missing / c.first).string());
+    }
+  }
+  EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+// With no folder the files go into the current directory under their bare names.
+class FeaturesFilesInCurrentDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    fs::current_path(dir_.path());
+  }
+  void TearDown() override { fs::current_path(previous_); }
+  TempDir dir_;
+  fs::path previous_;
+};
+
+TEST_F(FeaturesFilesInCurrentDirectory, UsesAndReportsTheBareNames) {
+  auto ws = WhiteWorkspace();
+  ScriptedUi ui;
+  ProjectionFeatures(*ws, ui);
+  SaveFeatureFiles(*ws, "", ChartPictures::Skip);
+  EXPECT_EQ(ReadFileBytes(dir_ / "Ver.txt"), "0\r\n");
+  EXPECT_EQ(ReadFileBytes(dir_ / "chaincode.txt"), "Memo3\r\n");
+
+  fs::remove(dir_ / "area.txt");
+  fs::create_directory(dir_ / "area.txt");
+  try {
+    SaveFeatureFiles(*ws, "", ChartPictures::Skip);
+    FAIL() << "saving over a folder succeeded";
+  } catch (const Failure& f) {
+    EXPECT_EQ(std::string(f.what()), "Cannot create file area.txt");
+  }
+}
+
+}  // namespace
+}  // namespace charcell

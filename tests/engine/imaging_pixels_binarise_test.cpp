@@ -1,0 +1,177 @@
+#include "engine/imaging_pixels_fixtures.h"
+#include "imaging/BinarizePixel.h"
+#include "imaging/GreyLevel.h"
+#include "imaging/ImagingCommands.h"
+#include "platform/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace charcell {
+namespace {
+
+using testing::Bgr;
+using testing::Painted;
+using testing::Pattern;
+using testing::PixelAt;
+using testing::Solid;
+
+TEST(GreyLevel, WeighsTheFirstStoredByteByPoint299) {
+  struct Case {
+    Bgr pixel;
+    int grey;
+  };
+  const Case cases[] = {
+      {{100, 150, 200}, 140},  // 140.75
+      {{255, 0, 0}, 76},       // pure blue
+      {{0, 255, 0}, 149},      // pure green
+      {{0, 0, 255}, 29},       // pure red
+      {{255, 255, 255}, 255},
+      {{0, 0, 0}, 0},
+      // The three weights add up to just under 1 in double, so most grey
+      // pixels of an odd level or a power of two come out one lower.
+      {{1, 1, 1}, 0},
+      {{128, 128, 128}, 127},
+      {{3, 3, 3}, 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GreyLevel(c.pixel[0], c.pixel[1], c.pixel[2]), c.grey) << c.grey;
+}
+
+TEST(BinarizePixel, IsWhiteOnlyAboveTheThreshold) {
+  struct Case {
+    Bgr pixel;
+    int threshold;
+    int value;
+  };
+  const Case cases[] = {
+      {{100, 150, 200}, 139, 255}, {{100, 150, 200}, 140, 0}, {{255, 0, 0}, 75, 255},
+      {{255, 0, 0}, 76, 0},        {{0, 0, 0}, 0, 0},         {{3, 3, 3}, 0, 255},
+      {{255, 255, 255}, 254, 255}, {{255, 255, 255}, 255, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BinarizePixel(c.pixel[0], c.pixel[1], c.pixel[2], c.threshold), c.value)
+        << c.pixel[0] << "," << c.pixel[1] << "," << c.pixel[2] << " at " << c.threshold;
+}
+
+class BinarisePictureTest : public ::testing::Test {
+ protected:
+  // The planes hold a cell of grey pixels of level 2x + y, 0 to 179, and,
+  // outside the cell, white that would binarise otherwise.
+  void SetUp() override {
+    testing::FillPlane(ws->BluePlane, 255);
+    testing::FillPlane(ws->GreenPlane, 255);
+    testing::FillPlane(ws->RedPlane, 255);
+    for (int y = 0; y < CellHeight; ++y)
+      for (int x = 0; x < CellWidth; ++x) {
+        ws->BluePlane[y][x] = ws->GreenPlane[y][x] = ws->RedPlane[y][x] = 2 * x + y;
+      }
+    testing::FillPlane(ws->WorkPlane, 7);
+  }
+  static int Grey(int x, int y) { return GreyLevel(2 * x + y, 2 * x + y, 2 * x + y); }
+
+  void Binarise(int threshold) {
+    ws->Form.ScrollBar1Position = threshold;
+    BinarisePicture(*ws, ui);
+  }
+
+  std::unique_ptr<Workspace> ws = Workspace::Create();
+  ScriptedUi ui;
+};
+
+TEST_F(BinarisePictureTest, WritesTheCellIntoWorkPlaneAndTheCanvasWithWhiteAroundIt) {
+  for (const int threshold : {0, 100, 255}) {
+    SCOPED_TRACE(threshold);
+    ws->Image1.Picture = Painted(CellWidth, CellHeight, Pattern);
+    ws->Form.Edit1 = "100";  // typed, never read
+    Binarise(threshold);
+
+    EXPECT_TRUE(ui.messages.empty());
+    const Bitmap& canvas = ws->Image2.Picture;
+    ASSERT_EQ(canvas.Width(), CellWidth);
+    ASSERT_EQ(canvas.Height(), CellHeight);
+    for (int y = 0; y < PlaneSize; ++y)
+      for (int x = 0; x < PlaneSize; ++x) {
+        const bool inCell = y < CellHeight && x < CellWidth;
+        const int expected = !inCell ? 255 : Grey(x, y) > threshold ? 255 : 0;
+        ASSERT_EQ(ws->WorkPlane[y][x], expected) << x << ", " << y;
+        if (inCell) {
+          ASSERT_EQ(PixelAt(canvas, x, y), (Bgr{expected, expected, expected})) << x << ", " << y;
+        }
+      }
+    EXPECT_EQ(ws->Threshold, threshold);
+    EXPECT_EQ(ws->PixelValue, Grey(45, 89) > threshold ? 255 : 0);
+    EXPECT_EQ(ws->Form.Edit1, std::to_string(threshold));
+    EXPECT_EQ(ws->Form.Edit5, "90");
+    EXPECT_EQ(ws->Form.Edit6, "46");
+    EXPECT_EQ(ws->Form.Label4, "二值化");
+    EXPECT_EQ(ws->ProcessedFlag, 1);
+    EXPECT_EQ(ws->Image1.Picture, Painted(CellWidth, CellHeight, Pattern));
+  }
+}
+
+TEST_F(BinarisePictureTest, ALargerCanvasKeepsItsColoursOutsideTheCell) {
+  const Bitmap picture = Painted(60, 100, Pattern);
+  ws->Image1.Picture = picture;
+  Binarise(90);
+  const Bitmap& canvas = ws->Image2.Picture;
+  EXPECT_EQ(ws->Form.Edit5, "100");
+  EXPECT_EQ(ws->Form.Edit6, "60");
+  EXPECT_EQ(PixelAt(canvas, 10, 10), (Bgr{0, 0, 0}));
+  EXPECT_EQ(PixelAt(canvas, 45, 89), (Bgr{255, 255, 255}));
+  EXPECT_EQ(PixelAt(canvas, 46, 0), Pattern(46, 0));
+  EXPECT_EQ(PixelAt(canvas, 0, 90), Pattern(0, 90));
+  EXPECT_EQ(PixelAt(canvas, 59, 99), Pattern(59, 99));
+}
+
+// The cell always reaches WorkPlane whole; a small canvas takes only what fits.
+TEST_F(BinarisePictureTest, ASmallOrMissingCanvasStillGivesTheWholeCellInWorkPlane) {
+  ws->Image1.Picture = Solid(20, 30, {9, 9, 9});
+  Binarise(50);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ws->Form.Edit5, "30");
+  EXPECT_EQ(ws->Form.Edit6, "20");
+  const Bitmap& small = ws->Image2.Picture;
+  ASSERT_EQ(small.Width(), 20);
+  ASSERT_EQ(small.Height(), 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const int expected = Grey(x, y) > 50 ? 255 : 0;
+      ASSERT_EQ(PixelAt(small, x, y), (Bgr{expected, expected, expected})) << x << ", " << y;
+    }
+  EXPECT_EQ(ws->WorkPlane[89][45], 255);  // level 179
+  EXPECT_EQ(ws->WorkPlane[10][20], 0);    // level 50
+
+  ws->Image1.Picture = Bitmap();
+  ws->WorkPlane[89][45] = 7;
+  Binarise(200);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{kMissingPictureWarning});
+  EXPECT_TRUE(ws->Image2.Picture.Empty());
+  EXPECT_EQ(ws->Form.Edit5, "0");
+  EXPECT_EQ(ws->Form.Edit6, "0");
+  EXPECT_EQ(ws->WorkPlane[89][45], 0);
+  EXPECT_EQ(ws->ProcessedFlag, 1);
+}
+
+// After a thinning the next binarisation draws on the second view's picture,
+// the one after it on the first view's again.
+TEST_F(BinarisePictureTest, DrawsOnceOnTheSecondPictureAfterAThinning) {
+  ws->Image1.Picture = Painted(CellWidth, CellHeight, Pattern);
+  ws->Image2.Picture = Solid(50, 95, {1, 2, 3});
+  ws->SourceSelector = 1;
+
+  Binarise(100);
+  EXPECT_EQ(ws->SourceSelector, 0);
+  EXPECT_EQ(ws->Form.Edit5, "95");
+  EXPECT_EQ(ws->Form.Edit6, "50");
+  EXPECT_EQ(PixelAt(ws->Image2.Picture, 49, 94), (Bgr{1, 2, 3}));
+
+  Binarise(100);
+  EXPECT_EQ(ws->SourceSelector, 0);
+  EXPECT_EQ(ws->Form.Edit5, "90");
+  EXPECT_EQ(ws->Form.Edit6, "46");
+  EXPECT_EQ(ws->Image2.Picture.Width(), CellWidth);
+}
+
+}  // namespace
+}  // namespace charcell

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "workspace/Workspace.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace charcell::testing {
+
+using Bgr = std::array<int, 3>;  // blue, green, red
+
+inline Bgr PixelAt(const Bitmap& bitmap, int x, int y) {
+  const std::uint8_t* p = bitmap.ScanLine(y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+inline void SetPixel(Bitmap& bitmap, int x, int y, Bgr colour) {
+  std::uint8_t* p = bitmap.ScanLine(y) + 3 * x;
+  for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(colour[k]);
+}
+
+// A picture whose pixel (x, y) is colourOf(x, y).
+inline Bitmap Painted(int width, int height, const std::function<Bgr(int, int)>& colourOf) {
+  Bitmap bitmap(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) SetPixel(bitmap, x, y, colourOf(x, y));
+  return bitmap;
+}
+
+inline Bitmap Solid(int width, int height, Bgr colour) {
+  return Painted(width, height, [&](int, int) { return colour; });
+}
+
+// A pattern with no two neighbouring bytes alike, so that a pixel taken from
+// the wrong place shows.
+inline Bgr Pattern(int x, int y) { return {(x * 7 + y * 13) % 256, (x * 31 + y * 3 + 50) % 256, (x * 5 + y * 29 + 100) % 256}; }
+
+// The colour planes as opening the picture leaves them, over the part that fits.
+inline void FillColourPlanes(Workspace& ws, const Bitmap& picture) {
+  for (int y = 0; y < picture.Height() && y < PlaneSize; ++y)
+    for (int x = 0; x < picture.Width() && x < PlaneSize; ++x) {
+      const Bgr c = PixelAt(picture, x, y);
+      ws.BluePlane[y][x] = c[0];
+      ws.GreenPlane[y][x] = c[1];
+      ws.RedPlane[y][x] = c[2];
+    }
+}
+
+inline void FillPlane(Plane& plane, std::int32_t value) {
+  for (auto& row : plane) row.fill(value);
+}
+
+}  // namespace charcell::testing

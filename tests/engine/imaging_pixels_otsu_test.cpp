@@ -1,0 +1,97 @@
+#include "engine/imaging_pixels_fixtures.h"
+#include "imaging/ImagingCommands.h"
+#include "imaging/Otsu.h"
+#include "platform/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace charcell {
+namespace {
+
+using testing::Bgr;
+using testing::SetPixel;
+using testing::Solid;
+
+// A grey picture, width pixels wide, holding each (level, count) in turn, row
+// by row; the count of pixels must fill whole rows.
+Bitmap GreyLevels(const std::vector<std::pair<int, int>>& levels, int width) {
+  int total = 0;
+  for (const auto& [level, count] : levels) total += count;
+  Bitmap picture(width, total / width);
+  int index = 0;
+  for (const auto& [level, count] : levels)
+    for (int n = 0; n < count; ++n, ++index) SetPixel(picture, index % width, index / width, {level, level, level});
+  return picture;
+}
+
+TEST(OtsuThreshold, MinimisesThePlainSumOfTheClassVariances) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> levels;
+    int width;
+    int threshold;
+  };
+  const Case cases[] = {
+      {"two pairs, equal scores from 60 to 179", {{40, 10}, {60, 10}, {180, 10}, {200, 10}}, 8, 60},
+      {"two close pairs", {{30, 10}, {31, 10}, {200, 10}, {201, 10}}, 8, 31},
+      {"black and white", {{0, 20}, {255, 20}}, 8, 255},
+      // 50 to 199 split into two single levels and are replaced; below and
+      // above score the same, so the first candidate stays.
+      {"two levels", {{50, 20}, {200, 20}}, 8, 0},
+      {"one level", {{77, 12}}, 4, 0},
+      // Unweighted: 826 below 100 against 2500 from 100; weighting the classes
+      // by their pixels would turn this round (757 against 417) and give 100.
+      {"the variances are not weighted", {{0, 1}, {100, 1}, {200, 10}}, 4, 0},
+      {"nine white pixels in the black cell", {{0, CellWidth * CellHeight - 9}, {255, 9}}, CellWidth, 255},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OtsuThreshold(GreyLevels(c.levels, c.width)), c.threshold) << c.name;
+}
+
+// Every count of white pixels in the black cell is a black-and-white picture:
+// all splits but the last are between single levels, so 255 must win.
+TEST(OtsuThreshold, AnyBinarisedCellProposes255) {
+  for (int white = 1; white < CellWidth * CellHeight; white += 37) {
+    const Bitmap cell = GreyLevels({{0, CellWidth * CellHeight - white}, {255, white}}, CellWidth);
+    ASSERT_EQ(OtsuThreshold(cell), 255) << white << " white pixels";
+  }
+}
+
+TEST(OtsuThreshold, JudgesAColourPictureByItsBlueByteAlone) {
+  Bitmap picture = GreyLevels({{40, 10}, {60, 10}, {180, 10}, {200, 10}}, 8);
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      std::uint8_t* p = picture.ScanLine(y) + 3 * x;
+      p[1] = static_cast<std::uint8_t>(x * 30);
+      p[2] = static_cast<std::uint8_t>(255 - y * 40);
+    }
+  EXPECT_EQ(OtsuThreshold(picture), 60);
+}
+
+TEST(ProposeOtsuThreshold, ShowsTheProposalInEdit8Only) {
+  auto ws = Workspace::Create();
+  ScriptedUi ui;
+  ws->Image2.Picture = GreyLevels({{30, 10}, {31, 10}, {200, 10}, {201, 10}}, 8);
+  ws->Form.ScrollBar1Position = 12;
+  ws->Form.Edit1 = "12";
+  ws->Threshold = 12;
+
+  ProposeOtsuThreshold(*ws, ui);
+  EXPECT_EQ(ws->Form.Edit8, "31");
+  EXPECT_EQ(ws->Form.ScrollBar1Position, 12);
+  EXPECT_EQ(ws->Form.Edit1, "12");
+  EXPECT_EQ(ws->Threshold, 12);
+  EXPECT_TRUE(ui.messages.empty());
+
+  ws->Image2.Picture = Bitmap();
+  ws->Image1.Picture = Solid(5, 5, {0, 0, 0});  // the second view is what counts
+  ProposeOtsuThreshold(*ws, ui);
+  EXPECT_EQ(ws->Form.Edit8, "31");
+  EXPECT_EQ(ui.messages, std::vector<std::string>{kMissingPictureWarning});
+}
+
+}  // namespace
+}  // namespace charcell

@@ -1,0 +1,190 @@
+#include "engine/imaging_pixels_fixtures.h"
+#include "imaging/ImagingCommands.h"
+#include "imaging/Normalisation.h"
+#include "imaging/PerformanceCounter.h"
+#include "imaging/ResizeBilinear.h"
+#include "platform/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace charcell {
+namespace {
+
+using testing::Bgr;
+using testing::Painted;
+using testing::Pattern;
+using testing::PixelAt;
+using testing::SetPixel;
+using testing::Solid;
+
+Bitmap ResizedToCell(const Bitmap& source) {
+  Bitmap cell(CellWidth, CellHeight);
+  ResizeBilinear(source, cell);
+  return cell;
+}
+
+TEST(ResizeBilinear, ACellSizedSourceIsCopiedUnchanged) {
+  const Bitmap source = Painted(CellWidth, CellHeight, Pattern);
+  EXPECT_EQ(ResizedToCell(source), source);
+}
+
+// At scale 2 and 1/2 every fraction is 0 or 1/2, so each destination byte is
+// the truncated mean of the source pixels around its sample point; the last
+// source column and row stand in for the pixels beyond them.
+TEST(ResizeBilinear, ExactScalesGiveTruncatedMeansOfNeighbours) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{92, 180}, Case{23, 45}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    Bitmap source = Painted(c.width, c.height, Pattern);
+    if (c.width == 92) {  // the block sampled by destination pixel (3, 4)
+      SetPixel(source, 6, 8, {0, 0, 0});
+      SetPixel(source, 7, 8, {255, 255, 255});
+      SetPixel(source, 6, 9, {255, 255, 255});
+      SetPixel(source, 7, 9, {255, 255, 255});
+    }
+    const Bitmap cell = ResizedToCell(source);
+    for (int y = 0; y < CellHeight; ++y)
+      for (int x = 0; x < CellWidth; ++x) {
+        int x0, x1, y0, y1;
+        if (c.width == 92) {
+          x0 = 2 * x, x1 = 2 * x + 1, y0 = 2 * y, y1 = 2 * y + 1;
+        } else {
+          x0 = x / 2, x1 = std::min(x0 + x % 2, c.width - 1);
+          y0 = y / 2, y1 = std::min(y0 + y % 2, c.height - 1);
+        }
+        const Bgr a = PixelAt(source, x0, y0), b = PixelAt(source, x1, y0);
+        const Bgr d = PixelAt(source, x0, y1), e = PixelAt(source, x1, y1);
+        const Bgr expected = {(a[0] + b[0] + d[0] + e[0]) / 4, (a[1] + b[1] + d[1] + e[1]) / 4,
+                              (a[2] + b[2] + d[2] + e[2]) / 4};
+        ASSERT_EQ(PixelAt(cell, x, y), expected) << "at " << x << ", " << y;
+      }
+    if (c.width == 92) {
+      EXPECT_EQ(PixelAt(cell, 3, 4), (Bgr{191, 191, 191}));
+    }
+  }
+}
+
+// Shrinking adds the scale itself to the source coordinate: 320 x 240 samples
+// column 0 at 0.14375, column 45 at 313.187, row 0 at 0.375 and row 89 at
+// 237.708. Blue varies by column only and green by row only, so each sample's
+// fraction shows directly as a byte.
+TEST(ResizeBilinear, ShrinkingSamplesAtTheScaleOffset) {
+  const Bitmap source = Painted(320, 240, [](int x, int y) {
+    return Bgr{x == 1 || x == 314 ? 200 : 0, y == 1 ? 200 : y == 238 ? 100 : 0, 0};
+  });
+  const Bitmap cell = ResizedToCell(source);
+  for (int y = 0; y < CellHeight; ++y) {
+    EXPECT_EQ(PixelAt(cell, 0, y)[0], 28) << y;   // 200 x 0.14375
+    EXPECT_EQ(PixelAt(cell, 45, y)[0], 37) << y;  // 200 x 0.187
+  }
+  for (int x = 0; x < CellWidth; ++x) {
+    EXPECT_EQ(PixelAt(cell, x, 0)[1], 75) << x;   // 200 x 0.375
+    EXPECT_EQ(PixelAt(cell, x, 89)[1], 70) << x;  // 100 x 0.708
+  }
+}
+
+TEST(ResizeBilinear, ALineOrAPointSourceVariesOnlyAlongItsLength) {
+  const Bgr top{10, 20, 30}, bottom{110, 140, 250};
+  // One pixel wide: every destination row is uniform; the upper half blends
+  // towards the bottom pixel, the lower half repeats it.
+  const Bitmap column = Painted(1, 2, [&](int, int y) { return y == 0 ? top : bottom; });
+  const Bitmap fromColumn = ResizedToCell(column);
+  for (int y = 0; y < CellHeight; ++y)
+    for (int x = 1; x < CellWidth; ++x) ASSERT_EQ(PixelAt(fromColumn, x, y), PixelAt(fromColumn, 0, y));
+  EXPECT_EQ(PixelAt(fromColumn, 0, 0), top);
+  EXPECT_EQ(PixelAt(fromColumn, 0, 45), bottom);
+  EXPECT_EQ(PixelAt(fromColumn, 0, 89), bottom);
+
+  const Bitmap row = Painted(2, 1, [&](int x, int) { return x == 0 ? top : bottom; });
+  const Bitmap fromRow = ResizedToCell(row);
+  for (int x = 0; x < CellWidth; ++x)
+    for (int y = 1; y < CellHeight; ++y) ASSERT_EQ(PixelAt(fromRow, x, y), PixelAt(fromRow, x, 0));
+  EXPECT_EQ(PixelAt(fromRow, 0, 0), top);
+  EXPECT_EQ(PixelAt(fromRow, 23, 0), bottom);
+
+  EXPECT_EQ(ResizedToCell(Solid(1, 1, top)), Solid(CellWidth, CellHeight, top));
+}
+
+TEST(PerformanceCounter, MeasuresMilliseconds) {
+  TPerformanceCounter counter;
+  ASSERT_GT(counter.Frequency, 0);
+  counter.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  counter.Stop();
+  EXPECT_GE(counter.ElapsedMs, 5.0);
+  EXPECT_LT(counter.ElapsedMs, 5000.0);
+}
+
+TEST(NormalisationCaption, ShowsTheTimeInItsShortestForm) {
+  struct Case {
+    double ms;
+    const char* number;
+  };
+  const Case cases[] = {{0.5, "0.5"}, {12.0, "12"}, {0.1234567890123456, "0.123456789012346"}, {1234.5, "1234.5"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(NormalisationCaption(c.ms), std::string("Form1 -- 執行時間 = ") + c.number + " ms.");
+}
+
+class NormalisePictureTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Workspace> ws = Workspace::Create();
+  ScriptedUi ui;
+};
+
+TEST_F(NormalisePictureTest, ReplacesTheFirstPictureByTheCellAndRefillsThePlanesCell) {
+  const Bitmap source = Painted(92, 180, Pattern);
+  ws->Image1.Picture = source;
+  ws->Image2.Picture = source;
+  testing::FillColourPlanes(*ws, source);
+  ws->WorkPlane[0][0] = 17;
+  ws->ProcessedFlag = 1;
+
+  NormalisePicture(*ws, ui);
+
+  const Bitmap expected = ResizedToCell(source);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ws->Image1.Picture, expected);
+  EXPECT_EQ(ws->Image2.Picture, expected);
+  EXPECT_EQ(ws->Image1.Width, CellWidth);
+  EXPECT_EQ(ws->Image1.Height, CellHeight);
+  for (int y = 0; y < CellHeight; ++y)
+    for (int x = 0; x < CellWidth; ++x) {
+      const Bgr c = PixelAt(expected, x, y);
+      ASSERT_EQ((Bgr{ws->BluePlane[y][x], ws->GreenPlane[y][x], ws->RedPlane[y][x]}), c) << x << ", " << y;
+    }
+  // Outside the cell the planes still hold the opened picture.
+  EXPECT_EQ(ws->BluePlane[0][46], Pattern(46, 0)[0]);
+  EXPECT_EQ(ws->RedPlane[90][0], Pattern(0, 90)[2]);
+  const std::string prefix = "Form1 -- 執行時間 = ";
+  ASSERT_EQ(ws->Form.Caption.rfind(prefix, 0), 0u) << ws->Form.Caption;
+  EXPECT_GE(std::stod(ws->Form.Caption.substr(prefix.size())), 0.0);
+  EXPECT_TRUE(ws->Form.Caption.ends_with(" ms."));
+  EXPECT_EQ(ws->WorkPlane[0][0], 17);
+  EXPECT_EQ(ws->ProcessedFlag, 1);
+
+  // Once normalised, a second run resamples at scale 1 and changes nothing.
+  NormalisePicture(*ws, ui);
+  EXPECT_EQ(ws->Image1.Picture, expected);
+}
+
+TEST_F(NormalisePictureTest, WithoutAPictureOnlyWarns) {
+  ws->BluePlane[5][5] = 9;
+  ws->Image2.Picture = Solid(3, 3, {1, 2, 3});
+  NormalisePicture(*ws, ui);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{kMissingPictureWarning});
+  EXPECT_TRUE(ws->Image1.Picture.Empty());
+  EXPECT_EQ(ws->Image1.Width, 320);
+  EXPECT_EQ(ws->Form.Caption, "Form1");
+  EXPECT_EQ(ws->Image2.Picture, Solid(3, 3, {1, 2, 3}));
+  EXPECT_EQ(ws->BluePlane[5][5], 9);
+}
+
+}  // namespace
+}  // namespace charcell

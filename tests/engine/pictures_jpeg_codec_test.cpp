@@ -1,0 +1,144 @@
+#include "engine/pictures_fixtures.h"
+#include "platform/BitmapFile.h"
+#include "platform/Failure.h"
+#include "platform/JpegCodec.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+#include <jerror.h>
+#include <jpeglib.h>
+#include <cstdio>
+
+#include <map>
+#include <string>
+
+namespace charcell {
+namespace {
+
+using testing::LargestDifference;
+using testing::SmoothPicture;
+
+// The header segments of a JPEG datastream up to the start of the scan:
+// marker byte -> offset of the segment's length field.
+std::map<int, std::size_t> HeaderSegments(const std::string& bytes) {
+  std::map<int, std::size_t> segments;
+  std::size_t at = 2;
+  while (at + 4 <= bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF) {
+    const int marker = static_cast<unsigned char>(bytes[at + 1]);
+    segments.emplace(marker, at + 2);
+    if (marker == 0xDA) break;  // start of scan
+    at += 2 + (static_cast<unsigned char>(bytes[at + 2]) << 8 |
+               static_cast<unsigned char>(bytes[at + 3]));
+  }
+  return segments;
+}
+
+std::string JpegMessage(int code) { return "JPEG error #" + std::to_string(code); }
+
+std::string FailureOf(const std::string& bytes) {
+  try {
+    DecodeJpeg(bytes);
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+  return "(decoded)";
+}
+
+TEST(JpegCodec, EncodesABaselineColourFileAtQuality90ThatDecodesBackClosely) {
+  const Bitmap picture = SmoothPicture(48, 40);
+  const std::string bytes = EncodeJpeg(picture);
+  ASSERT_GT(bytes.size(), 4u);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
+
+  const auto segments = HeaderSegments(bytes);
+  ASSERT_TRUE(segments.count(0xC0)) << "no baseline frame header";
+  EXPECT_FALSE(segments.count(0xC2)) << "progressive";
+  const std::size_t sof = segments.at(0xC0);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[sof + 7]), 3) << "components";
+  // The first luminance quantiser is 16 scaled to 20 % at quality 90.
+  ASSERT_TRUE(segments.count(0xDB));
+  EXPECT_EQ(static_cast<unsigned char>(bytes[segments.at(0xDB) + 3]), 3);
+
+  const Bitmap decoded = DecodeJpeg(bytes);
+  ASSERT_EQ(decoded.Width(), 48);
+  ASSERT_EQ(decoded.Height(), 40);
+  EXPECT_LE(LargestDifference(decoded, picture), 10);
+  // Blue stays blue: another decoder reading the same file agrees.
+  const Bitmap byQt = Bitmap::fromImage(QImage::fromData(QByteArray::fromStdString(bytes), "JPG"));
+  ASSERT_EQ(byQt.Width(), 48);
+  EXPECT_LE(LargestDifference(decoded, byQt), 3);
+}
+
+TEST(JpegCodec, AGreyscaleFileComesOutAs24BitWithTheGreyInAllThreeBytes) {
+  QImage grey(30, 20, QImage::Format_Grayscale8);
+  for (int y = 0; y < grey.height(); ++y) {
+    for (int x = 0; x < grey.width(); ++x)
+      grey.scanLine(y)[x] = static_cast<uchar>(50 + 5 * x + 2 * y);
+  }
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpg");
+  writer.setQuality(95);
+  ASSERT_TRUE(writer.write(grey)) << writer.errorString().toStdString();
+  const std::string bytes = data.toStdString();
+  const auto segments = HeaderSegments(bytes);
+  ASSERT_TRUE(segments.count(0xC0));
+  ASSERT_EQ(static_cast<unsigned char>(bytes[segments.at(0xC0) + 7]), 1) << "not a greyscale file";
+
+  const Bitmap decoded = DecodeJpeg(bytes);
+  ASSERT_EQ(decoded.Width(), 30);
+  ASSERT_EQ(decoded.Height(), 20);
+  int largest = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      const std::uint8_t* p = decoded.ScanLine(y) + 3 * x;
+      ASSERT_EQ(p[0], p[1]);
+      ASSERT_EQ(p[1], p[2]);
+      largest = std::max(largest, std::abs(int{p[0]} - int{grey.scanLine(y)[x]}));
+    }
+  }
+  EXPECT_LE(largest, 4);
+}
+
+TEST(JpegCodec, ReportsTheDecodersMessageNumberForWhatIsNotAJpegFile) {
+  const std::string jpeg = EncodeJpeg(SmoothPicture(16, 16));
+  const std::string cases[][2] = {
+      {"", JpegMessage(JERR_INPUT_EMPTY)},
+      {"garbage that is no picture at all", JpegMessage(JERR_NO_SOI)},
+      {EncodeBitmapFile(SmoothPicture(4, 4)), JpegMessage(JERR_NO_SOI)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FailureOf(c[0]), c[1]) << c[0].size() << " bytes";
+
+  // Cut inside the header segments: no frame to decode at all.
+  const std::string headerCut = FailureOf(jpeg.substr(0, 40));
+  EXPECT_EQ(headerCut.rfind("JPEG error #", 0), 0u) << headerCut;
+}
+
+// A stream cut inside the compressed pixels still gives the whole picture, as
+// the decoder pads what is missing; it never gives a smaller one.
+TEST(JpegCodec, AFileCutInsideThePixelDataStillDecodesAtItsFullSize) {
+  const std::string jpeg = EncodeJpeg(SmoothPicture(64, 64));
+  const std::size_t scan = HeaderSegments(jpeg).at(0xDA);
+  const Bitmap decoded = DecodeJpeg(jpeg.substr(0, scan + (jpeg.size() - scan) / 2));
+  EXPECT_EQ(decoded.Width(), 64);
+  EXPECT_EQ(decoded.Height(), 64);
+}
+
+TEST(JpegCodec, RefusesAHeaderDeclaringAnAbsurdSizeBeforeDecoding) {
+  std::string jpeg = EncodeJpeg(SmoothPicture(16, 16));
+  const std::size_t sof = HeaderSegments(jpeg).at(0xC0);
+  for (std::size_t at : {sof + 3, sof + 5}) {  // height, then width: 65000 each
+    jpeg[at] = static_cast<char>(65000 >> 8);
+    jpeg[at + 1] = static_cast<char>(65000 & 0xFF);
+  }
+  EXPECT_EQ(FailureOf(jpeg), "The JPEG picture is too large to open (65000 x 65000 pixels).");
+}
+
+}  // namespace
+}  // namespace charcell

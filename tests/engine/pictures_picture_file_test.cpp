@@ -1,0 +1,98 @@
+#include "engine/pictures_fixtures.h"
+#include "platform/BitmapFile.h"
+#include "platform/Failure.h"
+#include "platform/PictureFile.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace charcell {
+namespace {
+
+using testing::PatternPicture;
+using testing::PictureFolder;
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+  return "(no failure)";
+}
+
+using PictureFileTest = PictureFolder;
+
+TEST_F(PictureFileTest, ReadsAFileWholeAndRefusesWhatIsNoReadableFile) {
+  const std::string bytes("\0\1\2BM\xFF", 6);
+  EXPECT_EQ(ReadFileBytes(Write("plain.bin", bytes)), bytes);
+  EXPECT_EQ(ReadFileBytes(Write("empty.bmp", "")), "");
+
+  std::filesystem::create_directory(dir_ / "folder.bmp");
+  for (const std::string& path : {Path("missing.bmp"), Path("folder.bmp"), std::string()}) {
+    EXPECT_EQ(MessageOf([&] { ReadFileBytes(path); }), "Cannot open file " + path);
+  }
+}
+
+TEST_F(PictureFileTest, AFileWithoutReadPermissionCannotBeOpened) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+  const std::string path = Write("locked.bmp", EncodeBitmapFile(PatternPicture(2, 2)));
+  ::chmod(path.c_str(), 0);
+  EXPECT_EQ(MessageOf([&] { ReadFileBytes(path); }), "Cannot open file " + path);
+}
+
+TEST(PictureKind, FollowsTheExtensionWithoutRegardToCase) {
+  const std::pair<const char*, PictureKind> known[] = {
+      {"/a/b.bmp", PictureKind::Bitmap}, {"/a/B.BMP", PictureKind::Bitmap},
+      {"x.jpg", PictureKind::Jpeg},      {"x.JpEg", PictureKind::Jpeg},
+      {"x.ico", PictureKind::Icon},      {"x.emf", PictureKind::Metafile},
+      {"x.WMF", PictureKind::Metafile},  {"/a.b/c.d.bmp", PictureKind::Bitmap},
+  };
+  for (const auto& [path, kind] : known) EXPECT_EQ(PictureKindOf(path), kind) << path;
+
+  const std::pair<const char*, const char*> unknown[] = {
+      {"/a/b.png", "Unknown picture file extension (.png)"},
+      {"/a/b.Gif", "Unknown picture file extension (.Gif)"},
+      {"/a/noextension", "Unknown picture file extension (.)"},
+      {"/a.bmp/noextension", "Unknown picture file extension (.)"},
+      {"/a/b.bmp.txt", "Unknown picture file extension (.txt)"},
+  };
+  for (const auto& [path, message] : unknown) {
+    EXPECT_EQ(MessageOf([&] { PictureKindOf(path); }), message) << path;
+  }
+}
+
+TEST_F(PictureFileTest, LoadsAnIconAs24BitAndRefusesMetafilesWithoutReadingThem) {
+  QImage icon(16, 16, QImage::Format_RGB32);
+  icon.fill(QColor(10, 200, 30));
+  QImageWriter writer(QString::fromStdString(Path("small.ico")), "ico");
+  ASSERT_TRUE(writer.write(icon)) << writer.errorString().toStdString();
+
+  const Bitmap loaded = LoadPicture(Path("small.ico"), PictureKind::Icon);
+  ASSERT_EQ(loaded.Width(), 16);
+  ASSERT_EQ(loaded.Height(), 16);
+  EXPECT_EQ(testing::PixelAt(loaded, 7, 9), (std::vector<int>{30, 200, 10}));
+
+  EXPECT_EQ(MessageOf([&] { LoadPicture(Write("broken.ico", "not an icon"), PictureKind::Icon); }),
+            "Icon image is not valid");
+  EXPECT_EQ(MessageOf([&] { LoadPicture(Path("absent.emf"), PictureKind::Metafile); }),
+            "Metafile pictures (.emf, .wmf) cannot be shown by this program.");
+}
+
+TEST_F(PictureFileTest, SavingIntoAMissingFolderFailsAndLeavesNoFile) {
+  const std::string path = Path("no-such-folder/out.bmp");
+  const Bitmap picture = PatternPicture(3, 3);
+  EXPECT_EQ(MessageOf([&] { SaveBitmapPicture(path, picture); }), "Cannot create file " + path);
+  EXPECT_EQ(MessageOf([&] { SaveJpegPicture(path, picture); }), "Cannot create file " + path);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "no-such-folder"));
+}
+
+}  // namespace
+}  // namespace charcell
