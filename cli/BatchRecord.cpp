@@ -124,7 +124,7 @@ std::string CsvRow(const BatchRecord& r) {
   out.reserve(1024 + r.chainCode.size());
   AppendCsvField(out, r.path);
   if (!r.error.empty()) {
-    out.append(7 + CellWidth + CellHeight + 1, ',');
+    out.append(8 + CellWidth + CellHeight + 1, ',');  // every field but path and error
     AppendCsvField(out, r.error);
     out += "\r\n";
     return out;

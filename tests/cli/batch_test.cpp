@@ -15,13 +15,13 @@ using charcell::testing::ReadFileBytes;
 using charcell::testing::TempDir;
 using charcell::testing::WriteFileBytes;
 
-struct Run {
+struct CliRun {
   int status;
   std::string out;
   std::string err;
 };
 
-Run Batch(const std::vector<std::string>& args, const std::string& standardInput = {}) {
+CliRun Batch(const std::vector<std::string>& args, const std::string& standardInput = {}) {
   std::istringstream in(standardInput);
   std::ostringstream out, err;
   const int status = RunBatch(args, in, out, err, false);
@@ -65,7 +65,7 @@ class BatchFixture : public ::testing::Test {
 };
 
 TEST_F(BatchFixture, MeasuresAFolderInOrderAndReportsTheBrokenPicture) {
-  const Run run = Batch({"--jobs", "3", "--jsonl", "-", Set()});
+  const CliRun run = Batch({"--jobs", "3", "--jsonl", "-", Set()});
   EXPECT_EQ(run.status, 1);
   const auto lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 4u);
@@ -79,14 +79,16 @@ TEST_F(BatchFixture, MeasuresAFolderInOrderAndReportsTheBrokenPicture) {
 
 TEST_F(BatchFixture, GivesTheSameFilesAsTheReplayOfTheSameRoad) {
   const std::string road = "normalise threshold otsu thin";
-  const Run run = Batch({"--road", road, "--out", (dir_ / "batch").string(), "--charts", "--jsonl",
-                         (dir_ / "feats.jsonl").string(), paths_[0], paths_[1], paths_[2]});
+  // The replay opens the window's own kinds only: the bitmap and the JPEG.
+  const std::string pictures[] = {paths_[0], paths_[2]};
+  const std::string names[] = {"a", "d"};
+  const CliRun run = Batch({"--road", road, "--out", (dir_ / "batch").string(), "--charts", "--jsonl",
+                            (dir_ / "feats.jsonl").string(), pictures[0], pictures[1]});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string names[] = {"a", "c", "d"};
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 2; ++i) {
     std::ostringstream out, err;
     const auto replayFolder = dir_ / ("replay-" + names[i]);
-    ASSERT_EQ(RunReplay({"open", paths_[i], "normalise", "threshold", "otsu", "thin", "features", "chaincode",
+    ASSERT_EQ(RunReplay({"open", pictures[i], "normalise", "threshold", "otsu", "thin", "features", "chaincode",
                          "save-features", replayFolder.string()},
                         out, err),
               0)
@@ -131,18 +133,18 @@ print("ok")
 }
 
 TEST_F(BatchFixture, OrderAndResultsDoNotDependOnTheNumberOfWorkers) {
-  const Run one = Batch({"--jobs", "1", "--jsonl", "-", Set()});
+  const CliRun one = Batch({"--jobs", "1", "--jsonl", "-", Set()});
   for (const char* jobs : {"2", "5"}) EXPECT_EQ(Batch({"--jobs", jobs, "--jsonl", "-", Set()}).out, one.out) << jobs;
 }
 
 TEST_F(BatchFixture, AListSplitIntoPartsAndJoinedGivesTheLinesOfOneRun) {
   std::string all;
   for (const auto& path : paths_) all += path + "\n";
-  const Run whole = Batch({"--jsonl", "-", "-"}, all);
+  const CliRun whole = Batch({"--jsonl", "-", "-"}, all);
   ASSERT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(Lines(whole.out).size(), paths_.size());
-  const Run first = Batch({"--jsonl", "-", "-"}, paths_[0] + "\n");
-  const Run rest = Batch({"--jsonl", "-", "-"}, paths_[1] + "\r\n\n" + paths_[2] + "\n");
+  const CliRun first = Batch({"--jsonl", "-", "-"}, paths_[0] + "\n");
+  const CliRun rest = Batch({"--jsonl", "-", "-"}, paths_[1] + "\r\n\n" + paths_[2] + "\n");
   EXPECT_EQ(first.out + rest.out, whole.out);
 }
 
@@ -158,7 +160,7 @@ TEST(BatchUsage, RefusesABadCommandLine) {
       {"--charts", "--jsonl", "-", "x"},           // charts go only with feature files
   };
   for (const auto& args : bad) {
-    const Run run = Batch(args);
+    const CliRun run = Batch(args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
     EXPECT_NE(run.err.find("usage: charcell-cli batch"), std::string::npos);
   }

@@ -14,14 +14,15 @@ namespace {
 
 using charcell::testing::ReadFileBytes;
 using charcell::testing::TempDir;
+using charcell::testing::WriteFileBytes;
 
-struct Run {
+struct CliRun {
   int status;
   std::string out;
   std::string err;
 };
 
-Run Replay(const std::vector<std::string>& args) {
+CliRun Replay(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   const int status = RunReplay(args, out, err);
   return {status, out.str(), err.str()};
@@ -53,7 +54,7 @@ TEST(Replay, RefusesABadCommandLineBeforeRunningAnything) {
       {"save-features", out, "open"},  // the missing argument comes last
   };
   for (const auto& args : bad) {
-    const Run run = Replay(args);
+    const CliRun run = Replay(args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
     EXPECT_NE(run.err.find("usage: charcell-cli"), std::string::npos);
   }
@@ -61,7 +62,7 @@ TEST(Replay, RefusesABadCommandLineBeforeRunningAnything) {
 }
 
 TEST(Replay, HelpPrintsTheUsageOnStandardOutput) {
-  const Run run = Replay({"--help"});
+  const CliRun run = Replay({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* word : {"open FILE", "normalise", "threshold", "features", "chaincode", "save-features DIR",
                            "save-image FILE", "save-jpeg FILE", "otsu", "thin", "contour", "highpass", "grey",
@@ -71,7 +72,7 @@ TEST(Replay, HelpPrintsTheUsageOnStandardOutput) {
 
 TEST(Replay, AWarningGoesToStandardErrorAndTheRunGoesOn) {
   TempDir dir;
-  const Run run = Replay({"threshold", "10", "features", "save-features", (dir / "out").string()});
+  const CliRun run = Replay({"threshold", "10", "features", "save-features", (dir / "out").string()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "忘記放圖囉!!\n忘記放圖囉!!\n");
   // The empty colour planes binarise to an all-black cell.
@@ -81,13 +82,13 @@ TEST(Replay, AWarningGoesToStandardErrorAndTheRunGoesOn) {
 TEST(Replay, AFailureEndsTheRunWithStatusOne) {
   TempDir dir;
   const std::string missing = (dir / "missing.bmp").string();
-  const Run run = Replay({"open", missing, "features", "save-features", (dir / "out").string()});
+  const CliRun run = Replay({"open", missing, "features", "save-features", (dir / "out").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Cannot open file " + missing + "."), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 
   WriteFileBytes(dir / "file", "x");
-  const Run blocked = Replay({"features", "save-features", (dir / "file").string()});
+  const CliRun blocked = Replay({"features", "save-features", (dir / "file").string()});
   EXPECT_EQ(blocked.status, 1);
   EXPECT_NE(blocked.err.find("Cannot create file"), std::string::npos);
 }
@@ -95,7 +96,7 @@ TEST(Replay, AFailureEndsTheRunWithStatusOne) {
 TEST(Replay, TheWholeRoadWritesTheEightFiles) {
   TempDir dir;
   const std::string picture = WriteDiskPicture(dir);
-  const Run run = Replay({"--verbose", "open", picture, "normalise", "threshold", "128", "features", "chaincode",
+  const CliRun run = Replay({"--verbose", "open", picture, "normalise", "threshold", "128", "features", "chaincode",
                           "save-features", (dir / "out").string(), "otsu"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.rfind("Form1 -- 執行時間 = ", 0), 0u) << run.err;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +60,48 @@ TEST(OtsuThreshold, AnyBinarisedCellProposes255) {
   for (int white = 1; white < CellWidth * CellHeight; white += 37) {
     const Bitmap cell = GreyLevels({{0, CellWidth * CellHeight - white}, {255, white}}, CellWidth);
     ASSERT_EQ(OtsuThreshold(cell), 255) << white << " white pixels";
+  }
+}
+
+// The search the plain way: every candidate, every level of each class, all
+// 256 x 768 terms, as the reference for the faster search.
+int PlainOtsu(const Bitmap& picture) {
+  std::array<std::int64_t, 256> counts{};
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) ++counts[picture.ScanLine(y)[3 * x]];
+  std::array<float, 256> p{};
+  for (int i = 0; i < 256; ++i) p[i] = static_cast<float>(double(counts[i]) / (3.0 * picture.Width() * picture.Height()));
+  auto variance = [&](int first, int last) {
+    float w = 0, m = 0, s = 0;
+    for (int i = first; i <= last; ++i) w = static_cast<float>(double(w) + p[i]);
+    if (w == 0) return 0.0f;
+    for (int i = first; i <= last; ++i) m = static_cast<float>(m + double(i) * p[i] / double(w));
+    for (int i = first; i <= last; ++i) s = static_cast<float>(s + (i - double(m)) * (i - double(m)) * p[i] / double(w));
+    return s;
+  };
+  int best = 0;
+  float bestScore = 0;
+  for (int t = 0; t < 256; ++t) {
+    float score = static_cast<float>(double(variance(0, t)) + variance(t + 1, 255));
+    if (score == 0) score = 1.590898e18f;
+    if (t == 0 || score < bestScore) best = t, bestScore = score;
+  }
+  return best;
+}
+
+TEST(OtsuThreshold, AgreesWithThePlainSearchOnVariedPictures) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 60; ++round) {
+    const int levels = 1 + round % 12 * (round % 3 == 0 ? 20 : 1);
+    std::vector<int> palette(levels);
+    for (int& level : palette) level = static_cast<int>(random() % 256);
+    Bitmap picture(CellWidth, CellHeight);
+    for (int y = 0; y < CellHeight; ++y)
+      for (int x = 0; x < CellWidth; ++x) {
+        const int level = palette[random() % levels];
+        SetPixel(picture, x, y, {level, 0, 0});
+      }
+    ASSERT_EQ(OtsuThreshold(picture), PlainOtsu(picture)) << "round " << round;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -98,6 +99,8 @@ TEST_F(Window, PlacesEveryControlWhereTheDesignPutsIt) {
     EXPECT_EQ(label->pos(), at);
     EXPECT_EQ(label->height(), 13);
   }
+  form_.show();
+  QApplication::processEvents();
   EXPECT_EQ(form_.centralWidget()->width(), 868);
   EXPECT_EQ(form_.centralWidget()->height() + form_.StatusBar1->height(), 598);
   EXPECT_EQ(form_.StatusBar1->height(), 19);
