@@ -1,6 +1,7 @@
 #include "platform/ChartPicture.h"
 
 #include <QChart>
+#include <QFont>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QLinearGradient>
@@ -33,12 +34,23 @@ QChart* BuildChart(const std::string& title, bool multiLineLeftLabels) {
   series->setPointsVisible(false);
   chart->addSeries(series);
 
+  // The chart is only 120 pixels high: small labels, and never cut to "...".
+  QFont small = chart->font();
+  small.setPixelSize(9);
+  chart->setTitleFont(small);
   auto* left = new QValueAxis;
   left->setRange(0, 90);
   left->setLabelFormat("%d");
-  if (multiLineLeftLabels) left->setTruncateLabels(false);
+  left->setTickCount(multiLineLeftLabels ? 4 : 3);
+  left->setTruncateLabels(false);
+  left->setLabelsFont(small);
   auto* bottom = new QValueAxis;
   bottom->setLabelFormat("%d");
+  bottom->setTickType(QValueAxis::TicksDynamic);
+  bottom->setTickAnchor(0);
+  bottom->setTickInterval(10);
+  bottom->setTruncateLabels(false);
+  bottom->setLabelsFont(small);
   chart->addAxis(left, Qt::AlignLeft);
   chart->addAxis(bottom, Qt::AlignBottom);
   series->attachAxis(left);
