@@ -150,7 +150,7 @@ inline int LargestDifference(const Bitmap& a, const Bitmap& b) {
 }
 
 // The three bytes of pixel (x, y).
-inline std::vector<int> PixelAt(const Bitmap& picture, int x, int y) {
+inline std::vector<int> PixelBytes(const Bitmap& picture, int x, int y) {
   const std::uint8_t* p = picture.ScanLine(y) + 3 * x;
   return {p[0], p[1], p[2]};
 }

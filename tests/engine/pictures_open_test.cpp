@@ -224,7 +224,7 @@ TEST_F(OpenPictureTest, ATopDownBitmapKeepsItsFirstStoredRowAtTheTop) {
   EXPECT_EQ(ws_->BluePlane[0][0], 1);
   EXPECT_EQ(ws_->GreenPlane[1][0], 5);
   EXPECT_EQ(ws_->RedPlane[2][0], 9);
-  EXPECT_EQ(testing::PixelAt(ws_->Image1.Picture, 0, 0), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(testing::PixelBytes(ws_->Image1.Picture, 0, 0), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(OpenPictureTest, ColourAndGreyscaleJpegFilesOpenUnderTheAllAndJpegEntries) {
@@ -303,7 +303,7 @@ TEST_F(OpenPictureTest, AnIconIsShownIn24BitAndThenFailsAsNoBitmap) {
   EXPECT_EQ(OpenFailing(path, kAll), "Bitmap image is not valid");
   for (const Bitmap* view : {&ws_->Image1.Picture, &ws_->Image2.Picture}) {
     ASSERT_EQ(view->Width(), 16);
-    EXPECT_EQ(testing::PixelAt(*view, 3, 3), (std::vector<int>{50, 100, 200}));
+    EXPECT_EQ(testing::PixelBytes(*view, 3, 3), (std::vector<int>{50, 100, 200}));
   }
   EXPECT_EQ(ws_->Image1.Width, 16);
   EXPECT_TRUE(ws_->Image2.Stretch);

@@ -78,7 +78,7 @@ TEST_F(PictureFileTest, LoadsAnIconAs24BitAndRefusesMetafilesWithoutReadingThem)
   const Bitmap loaded = LoadPicture(Path("small.ico"), PictureKind::Icon);
   ASSERT_EQ(loaded.Width(), 16);
   ASSERT_EQ(loaded.Height(), 16);
-  EXPECT_EQ(testing::PixelAt(loaded, 7, 9), (std::vector<int>{30, 200, 10}));
+  EXPECT_EQ(testing::PixelBytes(loaded, 7, 9), (std::vector<int>{30, 200, 10}));
 
   EXPECT_EQ(MessageOf([&] { LoadPicture(Write("broken.ico", "not an icon"), PictureKind::Icon); }),
             "Icon image is not valid");
