@@ -46,6 +46,15 @@ void AppendJsonArray(std::string& out, const Numbers& numbers) {
   out += ']';
 }
 
+// Each number as a field of its own, after a separator.
+template <typename Numbers>
+void AppendCsvNumbers(std::string& out, const Numbers& numbers) {
+  for (const auto number : numbers) {
+    out += ',';
+    AppendNumber(out, number);
+  }
+}
+
 void AppendCsvField(std::string& out, const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
     out += text;
@@ -129,25 +138,12 @@ std::string CsvRow(const BatchRecord& r) {
     out += "\r\n";
     return out;
   }
-  for (const long long value : {static_cast<long long>(r.width), static_cast<long long>(r.height)}) {
-    out += ',';
-    AppendNumber(out, value);
-  }
+  AppendCsvNumbers(out, std::array{r.width, r.height});
   out += ',';
   if (r.threshold) AppendNumber(out, *r.threshold);
-  for (const long long value : {static_cast<long long>(r.centreColumn), static_cast<long long>(r.centreRow),
-                                static_cast<long long>(r.area), static_cast<long long>(r.chainCode.size())}) {
-    out += ',';
-    AppendNumber(out, value);
-  }
-  for (const auto count : r.columns) {
-    out += ',';
-    AppendNumber(out, count);
-  }
-  for (const auto count : r.rows) {
-    out += ',';
-    AppendNumber(out, count);
-  }
+  AppendCsvNumbers(out, std::array{r.centreColumn, r.centreRow, r.area, static_cast<int>(r.chainCode.size())});
+  AppendCsvNumbers(out, r.columns);
+  AppendCsvNumbers(out, r.rows);
   out += ',';
   for (const auto code : r.chainCode) out += static_cast<char>('0' + code);
   out += ",\r\n";

@@ -1,5 +1,6 @@
 #include "cli/Batch.h"
 #include "cli/Replay.h"
+#include "support/CliRun.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -12,14 +13,9 @@ namespace charcell {
 namespace {
 
 using charcell::testing::ReadFileBytes;
+using charcell::testing::CliRun;
 using charcell::testing::TempDir;
 using charcell::testing::WriteFileBytes;
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 CliRun Batch(const std::vector<std::string>& args, const std::string& standardInput = {}) {
   std::istringstream in(standardInput);

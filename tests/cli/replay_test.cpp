@@ -1,4 +1,5 @@
 #include "cli/Replay.h"
+#include "support/CliRun.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -13,14 +14,9 @@ namespace charcell {
 namespace {
 
 using charcell::testing::ReadFileBytes;
+using charcell::testing::CliRun;
 using charcell::testing::TempDir;
 using charcell::testing::WriteFileBytes;
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 CliRun Replay(const std::vector<std::string>& args) {
   std::ostringstream out, err;
