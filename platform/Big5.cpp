@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -54,6 +55,9 @@ class Converter {
 }  // namespace
 
 std::string ToBig5(const std::string& utf8) {
+  // Big5 keeps ASCII as it is, and most lines (numbers, codes) are ASCII.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return utf8;
   Converter converter;
   return converter.Convert(utf8);
 }

@@ -14,8 +14,6 @@
 #include <set>
 #include <string>
 
-#include <unistd.h>
-
 namespace charcell {
 namespace {
 
@@ -86,7 +84,6 @@ TEST(FeaturesFiles, WriteTheListsAndTheMemoByteForByte) {
     TempDir dir;
     WriteFileBytes(dir / "X.txt", "an older file, longer than the new one\r\n");
     auto ws = WhiteWorkspace();
-    if (std::string(c.name) == "right after start") ws = Workspace::Create();
     ScriptedUi ui;
     c.run(*ws, ui);
     SaveFeatureFiles(*ws, dir.path(), ChartPictures::Skip);
@@ -106,7 +103,7 @@ TEST(FeaturesFiles, WriteTheListsAndTheMemoByteForByte) {
   }
 }
 
-TEST(FeaturesFiles, BlankCellFilesHaveTheExpectedLengths) {
+TEST(FeaturesFiles, LengthsAfterABlankCellAndTheSquaresChainCode) {
   TempDir dir;
   auto ws = WhiteWorkspace();
   ScriptedUi ui;
