@@ -3,6 +3,7 @@
 // Small builders and a temporary folder shared by the picture-file tests.
 
 #include "platform/Bitmap.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,37 +19,17 @@
 
 namespace charcell::testing {
 
-inline std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
 // A fresh folder per test, removed afterwards.
 class PictureFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("charcell-pictures-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Write(const std::string& name, const std::string& bytes) const {
-    WriteAll(dir_ / name, bytes);
+    WriteFileBytes(dir_ / name, bytes);
     return Path(name);
   }
 
-  std::filesystem::path dir_;
+  TempDir folder_;
+  const std::filesystem::path& dir_ = folder_.path();
 };
 
 inline void PutLe(std::string& out, std::size_t at, std::uint32_t value, int bytes) {

@@ -251,7 +251,7 @@ TEST_F(OpenPictureTest, ColourAndGreyscaleJpegFilesOpenUnderTheAllAndJpegEntries
     SCOPED_TRACE(c.path + " entry " + std::to_string(c.entry));
     ws_->ProcessedFlag = 1;
     Open(c.path, c.entry);
-    const Bitmap expected = DecodeJpeg(testing::ReadAll(c.path));
+    const Bitmap expected = DecodeJpeg(testing::ReadFileBytes(c.path));
     EXPECT_TRUE(ws_->Image1.Picture == expected);
     EXPECT_TRUE(ws_->Image2.Picture == expected);
     EXPECT_EQ(ws_->Image1.Width, 40);
@@ -450,7 +450,7 @@ TEST_F(OpenPictureTest, OpeningWithoutADialogTakesTheWindowsKindsAndAnyFormatQtR
     }
     return std::string("(opened)");
   };
-  const std::string pngNamedJpg = Write("scan.jpg", testing::ReadAll(png));
+  const std::string pngNamedJpg = Write("scan.jpg", testing::ReadFileBytes(png));
   EXPECT_EQ(failure(pngNamedJpg), "JPEG error #" + std::to_string(JERR_NO_SOI));
   EXPECT_EQ(failure(Write("notes.txt", "plain words, no picture")),
             "Unknown picture file extension (.txt)");

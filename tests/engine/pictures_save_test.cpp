@@ -15,7 +15,7 @@ namespace charcell {
 namespace {
 
 using testing::LargestDifference;
-using testing::ReadAll;
+using testing::ReadFileBytes;
 
 constexpr int kAll = 1, kJpg = 2;
 
@@ -57,7 +57,7 @@ TEST_F(SavePictureTest, TheImage2ItemWritesTheSecondViewAsABitmapWhateverTheEntr
   for (int entry = 1; entry <= 7; ++entry) {
     const std::string path = Path("result" + std::to_string(entry) + ".jpg");
     Save(SaveImage2Item, path, entry);
-    const std::string written = ReadAll(path);
+    const std::string written = ReadFileBytes(path);
     EXPECT_EQ(written, expected) << "entry " << entry;
     EXPECT_TRUE(DecodeBitmapFile(written) == ws_->Image2.Picture) << "entry " << entry;
   }
@@ -71,12 +71,12 @@ TEST_F(SavePictureTest,
   const Bitmap image2 = ws_->Image2.Picture;
 
   Save(SaveImage1Item, Path("own.bmp"), kAll);
-  EXPECT_EQ(ReadAll(Path("own.bmp")), EncodeBitmapFile(image2));
+  EXPECT_EQ(ReadFileBytes(Path("own.bmp")), EncodeBitmapFile(image2));
   EXPECT_EQ(ws_->Form.Caption, "/pictures/opened last.bmp");
 
   ws_->Form.Caption = "12.5 ms";
   Save(SaveImage1Item, Path("as.jpg"), kJpg);
-  const std::string jpeg = ReadAll(Path("as.jpg"));
+  const std::string jpeg = ReadFileBytes(Path("as.jpg"));
   ASSERT_GE(jpeg.size(), 2u);
   EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
   const Bitmap decoded = DecodeJpeg(jpeg);
@@ -107,7 +107,7 @@ TEST_F(SavePictureTest, TheImage1ItemEmptiesTheCaptionWhenNoFileWasEverOpened) {
 TEST_F(SavePictureTest, SavingOverAFileReplacesIt) {
   const std::string path = Write("old.bmp", std::string(5000, 'x'));
   Save(SaveImage2Item, path, kAll);
-  EXPECT_EQ(ReadAll(path), EncodeBitmapFile(ws_->Image2.Picture));
+  EXPECT_EQ(ReadFileBytes(path), EncodeBitmapFile(ws_->Image2.Picture));
 }
 
 TEST_F(SavePictureTest, AFileThatCannotBeCreatedFailsLeavesNoFileAndKeepsTheCaption) {

@@ -1,6 +1,7 @@
 #include "platform/Big5.h"
 #include "platform/Failure.h"
 #include "platform/StringList.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 
 namespace charcell {
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 TEST(Big5, ConvertsTheSystemsTextsAndMarksWhatItCannotHold) {
   struct Case {
@@ -44,27 +38,18 @@ TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
 
 class StringListFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("charcell-strings-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    ::chmod(dir_.c_str(), 0755);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_;
+  testing::TempDir folder_;
+  const std::filesystem::path& dir_ = folder_.path();
 };
 
 TEST_F(StringListFile, WritesEveryLineInBig5WithCrLfAndAnEmptyListAsNoBytes) {
   StringList list;
   list.SaveToFile(dir_ / "empty.txt");
-  EXPECT_EQ(ReadBytes(dir_ / "empty.txt"), "");
+  EXPECT_EQ(testing::ReadFileBytes(dir_ / "empty.txt"), "");
   list.Add("0");
   list.Add("面積12");
   list.SaveToFile(dir_ / "two.txt");
-  EXPECT_EQ(ReadBytes(dir_ / "two.txt"), "0\r\n\xAD\xB1\xBF\x6E" "12\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(dir_ / "two.txt"), "0\r\n\xAD\xB1\xBF\x6E" "12\r\n");
 }
 
 TEST_F(StringListFile, AFailedSaveLeavesTheOldFileAndNoLeftovers) {
@@ -86,7 +71,7 @@ TEST_F(StringListFile, AFailedSaveLeavesTheOldFileAndNoLeftovers) {
   } catch (const Failure& f) {
     EXPECT_EQ(std::string(f.what()), "Cannot create file " + (dir_ / "taken").string());
   }
-  EXPECT_EQ(ReadBytes(dir_ / "kept.txt"), "old\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(dir_ / "kept.txt"), "old\r\n");
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 2);
