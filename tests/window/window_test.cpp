@@ -211,6 +211,33 @@ TEST_F(Window, EnterInTheThresholdBoxBinarisesWithTheScrollBarsPosition) {
   EXPECT_EQ(form_.Label4->text(), "二值化");
 }
 
+TEST_F(Window, SavesTheResultPictureBothWaysAndRestoresTheCaption) {
+  TempDir dir;
+  const std::string opened = WriteBarPicture(dir, "bar.bmp", 46, 90);
+  Open(opened);
+  form_.ScrollBar1->setValue(60);
+  form_.Button2->click();  // the caption now shows the time taken
+  ASSERT_TRUE(form_.windowTitle().startsWith("Form1 -- 執行時間 = "));
+
+  const std::string asBitmap = (dir / "result.jpg").string();
+  ui_.saveAnswers.push_back(FileChoice{asBitmap, 2});
+  form_.Image21->trigger();  // "Image2": its own kind whatever the entry and name
+  EXPECT_EQ(charcell::testing::ReadFileBytes(asBitmap).substr(0, 2), "BM");
+  EXPECT_TRUE(form_.windowTitle().startsWith("Form1 -- "));
+
+  const std::string asJpeg = (dir / "result.out").string();
+  ui_.saveAnswers.push_back(FileChoice{asJpeg, 2});
+  form_.Image11->trigger();  // "Image1" with the JPEG entry
+  EXPECT_EQ(charcell::testing::ReadFileBytes(asJpeg).substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(form_.windowTitle().toStdString(), opened);
+
+  const std::string nothing = (dir / "nothing.bmp").string();
+  ui_.saveAnswers.push_back(FileChoice{nothing, 4});
+  form_.Image11->trigger();  // "Bitmaps" writes nothing
+  EXPECT_FALSE(std::filesystem::exists(nothing));
+  EXPECT_TRUE(ui_.errors.empty());
+}
+
 TEST_F(Window, TypedChainCodeTextIsWhatTheFilesSave) {
   TempDir dir;
   const auto previous = std::filesystem::current_path();
