@@ -11,7 +11,7 @@
 namespace charcell {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::PatternPicture;
 using Rows = std::vector<std::vector<int>>;  // top row first, blue, green, red per pixel
 
@@ -33,27 +33,27 @@ std::vector<std::uint8_t> Le16(std::initializer_list<std::uint16_t> pixels) {
   return bytes;
 }
 
-BmpSpec Palette(std::uint16_t bits, int width, std::vector<std::vector<std::uint8_t>> palette,
+BmpLayout Palette(std::uint16_t bits, int width, std::vector<std::vector<std::uint8_t>> palette,
                 std::vector<std::vector<std::uint8_t>> rows) {
-  BmpSpec spec;
-  spec.bitsPerPixel = bits;
-  spec.width = width;
-  spec.height = static_cast<std::int32_t>(rows.size());
-  spec.coloursUsed = static_cast<std::uint32_t>(palette.size());
-  spec.palette = std::move(palette);
-  spec.rows = std::move(rows);
-  return spec;
+  BmpLayout layout;
+  layout.bitsPerPixel = bits;
+  layout.width = width;
+  layout.height = static_cast<std::int32_t>(rows.size());
+  layout.coloursUsed = static_cast<std::uint32_t>(palette.size());
+  layout.palette = std::move(palette);
+  layout.rows = std::move(rows);
+  return layout;
 }
 
 TEST(BitmapFileDecode, EveryStoredFormatComesOutAs24BitRowsTopFirst) {
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     Rows expected;
   };
   std::vector<Case> cases;
   {
-    BmpSpec s;  // bottom-up: the first stored row is the bottom one
+    BmpLayout s;  // bottom-up: the first stored row is the bottom one
     s.width = 2;
     s.height = 2;
     s.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
@@ -62,7 +62,7 @@ TEST(BitmapFileDecode, EveryStoredFormatComesOutAs24BitRowsTopFirst) {
     cases.push_back({"24-bit top-down", s, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}});
   }
   {
-    BmpSpec s;  // three pixels a row: nine bytes padded to twelve
+    BmpLayout s;  // three pixels a row: nine bytes padded to twelve
     s.width = 3;
     s.height = 2;
     s.rows = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {11, 12, 13, 14, 15, 16, 17, 18, 19}};
@@ -81,7 +81,7 @@ TEST(BitmapFileDecode, EveryStoredFormatComesOutAs24BitRowsTopFirst) {
                    Palette(8, 3, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {{2, 0, 1}, {1, 1, 2}}),
                    {{4, 5, 6, 4, 5, 6, 7, 8, 9}, {7, 8, 9, 1, 2, 3, 4, 5, 6}}});
   {
-    BmpSpec s;  // without masks 16 bits are five bits each of red, green, blue
+    BmpLayout s;  // without masks 16 bits are five bits each of red, green, blue
     s.bitsPerPixel = 16;
     s.width = 4;
     s.rows = {Le16({0x7FFF, 0x001F, 0x4210, 0x0000})};
@@ -92,7 +92,7 @@ TEST(BitmapFileDecode, EveryStoredFormatComesOutAs24BitRowsTopFirst) {
     cases.push_back({"16-bit 565 bit fields", s, {{0, 0, 255, 0, 255, 0, 0, 4, 0, 255, 0, 0}}});
   }
   {
-    BmpSpec s;  // the fourth byte is dropped
+    BmpLayout s;  // the fourth byte is dropped
     s.bitsPerPixel = 32;
     s.width = 2;
     s.rows = {{10, 20, 30, 99, 40, 50, 60, 0}};
@@ -104,13 +104,13 @@ TEST(BitmapFileDecode, EveryStoredFormatComesOutAs24BitRowsTopFirst) {
     cases.push_back({"32-bit bit fields, V5 header", s, {{30, 20, 10, 60, 50, 40}}});
   }
   {
-    BmpSpec s = Palette(1, 2, {{9, 8, 7}, {6, 5, 4}}, {{0b01000000}});
+    BmpLayout s = Palette(1, 2, {{9, 8, 7}, {6, 5, 4}}, {{0b01000000}});
     s.headerSize = 12;  // 16-bit sizes, 3-byte palette entries
     cases.push_back({"old 12-byte header", s, {{9, 8, 7, 6, 5, 4}}});
   }
 
   for (const auto& c : cases) {
-    const Bitmap picture = DecodeBitmapFile(c.spec.Bytes());
+    const Bitmap picture = DecodeBitmapFile(c.layout.Bytes());
     EXPECT_EQ(RowsOf(picture), c.expected) << c.name;
   }
 }
@@ -120,15 +120,15 @@ TEST(BitmapFileDecode, RefusesEveryBrokenOrLyingHeader) {
     const char* name;
     std::string bytes;
   };
-  const BmpSpec good = [] {
-    BmpSpec s;
+  const BmpLayout good = [] {
+    BmpLayout s;
     s.width = 2;
     s.height = 2;
     s.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
     return s;
   }();
   auto with = [&](auto change) {
-    BmpSpec s = good;
+    BmpLayout s = good;
     change(s);
     return s.Bytes();
   };
@@ -142,33 +142,33 @@ TEST(BitmapFileDecode, RefusesEveryBrokenOrLyingHeader) {
       {"wrong signature", wrongSignature},
       {"file header without info header", goodBytes.substr(0, 20)},
       {"pixel rows cut short", goodBytes.substr(0, goodBytes.size() - 1)},
-      {"unknown header size", with([](BmpSpec& s) { s.headerSize = 20; })},
-      {"zero width", with([](BmpSpec& s) { s.width = 0; })},
-      {"negative width", with([](BmpSpec& s) { s.width = -2; })},
-      {"zero height", with([](BmpSpec& s) { s.height = 0; })},
-      {"most negative height", with([](BmpSpec& s) { s.height = INT_MIN; })},
-      {"100000 x 100000", with([](BmpSpec& s) { s.width = s.height = 100000; })},
-      {"two planes", with([](BmpSpec& s) { s.planes = 2; })},
-      {"2 bits per pixel", with([](BmpSpec& s) { s.bitsPerPixel = 2; })},
-      {"run-length compression", with([](BmpSpec& s) {
+      {"unknown header size", with([](BmpLayout& s) { s.headerSize = 20; })},
+      {"zero width", with([](BmpLayout& s) { s.width = 0; })},
+      {"negative width", with([](BmpLayout& s) { s.width = -2; })},
+      {"zero height", with([](BmpLayout& s) { s.height = 0; })},
+      {"most negative height", with([](BmpLayout& s) { s.height = INT_MIN; })},
+      {"100000 x 100000", with([](BmpLayout& s) { s.width = s.height = 100000; })},
+      {"two planes", with([](BmpLayout& s) { s.planes = 2; })},
+      {"2 bits per pixel", with([](BmpLayout& s) { s.bitsPerPixel = 2; })},
+      {"run-length compression", with([](BmpLayout& s) {
          s.bitsPerPixel = 8;
          s.compression = 1;
        })},
-      {"bit fields on 24 bits", with([](BmpSpec& s) {
+      {"bit fields on 24 bits", with([](BmpLayout& s) {
          s.compression = 3;
          s.masks = {0xFF0000, 0xFF00, 0xFF};
        })},
-      {"mask with a gap", with([](BmpSpec& s) {
+      {"mask with a gap", with([](BmpLayout& s) {
          s.bitsPerPixel = 16;
          s.compression = 3;
          s.masks = {0x0F0F, 0x00F0, 0xF000};
          s.rows = {{0, 0, 0, 0}, {0, 0, 0, 0}};
        })},
-      {"pixels said to start past the end", with([](BmpSpec& s) { s.pixelOffset = 100000; })},
-      {"pixels said to start inside the header", with([](BmpSpec& s) { s.pixelOffset = 20; })},
+      {"pixels said to start past the end", with([](BmpLayout& s) { s.pixelOffset = 100000; })},
+      {"pixels said to start inside the header", with([](BmpLayout& s) { s.pixelOffset = 20; })},
       {"pixels start late so the rows run past the end",
-       with([](BmpSpec& s) { s.pixelOffset = 60; })},
-      {"palette runs past the end of the file", with([](BmpSpec& s) {
+       with([](BmpLayout& s) { s.pixelOffset = 60; })},
+      {"palette runs past the end of the file", with([](BmpLayout& s) {
          s.bitsPerPixel = 8;
          s.coloursUsed = 0;  // means all 256 entries, which are not there
          s.palette = {{1, 2, 3}};
@@ -188,13 +188,13 @@ TEST(BitmapFileDecode, RefusesEveryBrokenOrLyingHeader) {
 // Pixel data enough for the header, but more pixels than any picture may have:
 // a 1-bit file grows 24 times once decoded, so the file size alone is no limit.
 TEST(BitmapFileDecode, RefusesAPictureOverThePixelLimitEvenWhenAllItsBytesAreThere) {
-  BmpSpec spec;
-  spec.bitsPerPixel = 1;
-  spec.width = 8192;
-  spec.height = 4097;  // 2^25 + 8192 pixels
-  spec.coloursUsed = 2;
-  spec.palette = {{0, 0, 0}, {255, 255, 255}};
-  std::string bytes = spec.Bytes();
+  BmpLayout layout;
+  layout.bitsPerPixel = 1;
+  layout.width = 8192;
+  layout.height = 4097;  // 2^25 + 8192 pixels
+  layout.coloursUsed = 2;
+  layout.palette = {{0, 0, 0}, {255, 255, 255}};
+  std::string bytes = layout.Bytes();
   bytes.append(std::size_t{8192} / 8 * 4097, '\x55');
   EXPECT_THROW(DecodeBitmapFile(bytes), Failure);
 }

@@ -38,7 +38,7 @@ inline void PutLe(std::string& out, std::size_t at, std::uint32_t value, int byt
 
 // A BMP file put together field by field, so that each header field can be set
 // to a wrong value on purpose. Rows are given in file order, unpadded.
-struct BmpSpec {
+struct BmpLayout {
   std::int32_t width = 1;
   std::int32_t height = 1;
   std::uint16_t bitsPerPixel = 24;

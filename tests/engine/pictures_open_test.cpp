@@ -21,7 +21,7 @@
 namespace charcell {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::PatternPicture;
 using testing::SmoothPicture;
 
@@ -179,14 +179,14 @@ TEST_F(OpenPictureTest, AFirstViewWithoutAPictureKeepsItsSize) {
 }
 
 TEST_F(OpenPictureTest, PaletteAnd32BitBitmapsReachTheViewsAndPlanesAs24Bit) {
-  BmpSpec palette;
+  BmpLayout palette;
   palette.bitsPerPixel = 8;
   palette.width = 2;
   palette.height = 2;
   palette.coloursUsed = 2;
   palette.palette = {{10, 20, 30}, {200, 150, 100}};
   palette.rows = {{1, 0}, {0, 1}};  // bottom row first
-  BmpSpec wide;
+  BmpLayout wide;
   wide.bitsPerPixel = 32;
   wide.width = 2;
   wide.height = 2;
@@ -194,7 +194,7 @@ TEST_F(OpenPictureTest, PaletteAnd32BitBitmapsReachTheViewsAndPlanesAs24Bit) {
 
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<int> top, bottom;  // the two rows, blue, green, red per pixel
   };
   const Case cases[] = {
@@ -203,7 +203,7 @@ TEST_F(OpenPictureTest, PaletteAnd32BitBitmapsReachTheViewsAndPlanesAs24Bit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Open(Write(c.name, c.spec.Bytes()), kAll);
+    Open(Write(c.name, c.layout.Bytes()), kAll);
     for (const Bitmap* view : {&ws_->Image1.Picture, &ws_->Image2.Picture}) {
       ASSERT_EQ(view->Width(), 2);
       ASSERT_EQ(view->Height(), 2);
@@ -216,11 +216,11 @@ TEST_F(OpenPictureTest, PaletteAnd32BitBitmapsReachTheViewsAndPlanesAs24Bit) {
 }
 
 TEST_F(OpenPictureTest, ATopDownBitmapKeepsItsFirstStoredRowAtTheTop) {
-  BmpSpec spec;
-  spec.width = 1;
-  spec.height = -3;
-  spec.rows = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
-  Open(Write("topdown.bmp", spec.Bytes()), kAll);
+  BmpLayout layout;
+  layout.width = 1;
+  layout.height = -3;
+  layout.rows = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  Open(Write("topdown.bmp", layout.Bytes()), kAll);
   EXPECT_EQ(ws_->BluePlane[0][0], 1);
   EXPECT_EQ(ws_->GreenPlane[1][0], 5);
   EXPECT_EQ(ws_->RedPlane[2][0], 9);
@@ -336,7 +336,7 @@ TEST_F(OpenPictureTest, BadFilesFailWithTheirMessageAndLeaveTheOpenedPictureInPl
   const std::string jpeg = EncodeJpeg(SmoothPicture(16, 16));
   const std::string bitmap = EncodeBitmapFile(PatternPicture(6, 6));
   auto header = [](std::int32_t width, std::int32_t height) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = width;
     s.height = height;
     s.rows = {{1, 2, 3}};
