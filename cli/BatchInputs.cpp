@@ -1,5 +1,7 @@
 #include "cli/BatchInputs.h"
 
+#include "platform/PictureFile.h"
+
 #include <QByteArray>
 #include <QImageReader>
 
@@ -29,14 +31,16 @@ std::vector<std::filesystem::path> SortedEntries(const std::filesystem::path& fo
 }  // namespace
 
 BatchInputs::BatchInputs(std::vector<std::string> inputs, std::istream& standardInput)
-    : inputs_(std::move(inputs)), standardInput_(standardInput), extensions_{"bmp", "jpg", "jpeg", "ico"} {
+    : inputs_(std::move(inputs)), standardInput_(standardInput) {
   for (const QByteArray& format : QImageReader::supportedImageFormats())
-    extensions_.push_back(format.toLower().toStdString());
+    qtExtensions_.push_back(format.toLower().toStdString());
 }
 
 bool BatchInputs::LooksLikePicture(const std::filesystem::path& path) const {
+  if (HasPictureKind(path.string())) return true;  // the window's own kinds
   const std::string extension = LowerExtension(path);
-  return !extension.empty() && std::find(extensions_.begin(), extensions_.end(), extension) != extensions_.end();
+  return !extension.empty() &&
+         std::find(qtExtensions_.begin(), qtExtensions_.end(), extension) != qtExtensions_.end();
 }
 
 void BatchInputs::Enter(const std::filesystem::path& folder, const std::filesystem::path& root) {

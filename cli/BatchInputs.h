@@ -29,8 +29,9 @@ class BatchInputs {
   // comes from the stream (it can be read only once).
   std::optional<std::size_t> CountAhead() const;
 
-  // Whether a file name looks like a picture the batch can read: the window's
-  // own kinds and what Qt's image readers decode.
+  // Whether a file name looks like a picture: the window's own kinds
+  // (metafiles too, which are then reported as failed) and what Qt's image
+  // readers decode.
   bool LooksLikePicture(const std::filesystem::path& path) const;
 
  private:
@@ -46,7 +47,7 @@ class BatchInputs {
   std::istream& standardInput_;
   bool readingStandardInput_ = false;
   std::vector<Folder> folders_;
-  std::vector<std::string> extensions_;  // lower case, without the dot
+  std::vector<std::string> qtExtensions_;  // what Qt's readers decode: lower case, no dot
 };
 
 }  // namespace charcell

@@ -3,6 +3,7 @@
 #include "imaging/ImagingCommands.h"
 #include "imaging/PerformanceCounter.h"
 #include "imaging/ResizeBilinear.h"
+#include "workspace/ColourPlanes.h"
 
 #include <cstdio>
 
@@ -30,16 +31,8 @@ void NormalisePicture(Workspace& ws, Ui& ui) {
   ws.Image1.Picture = destination;
   ws.Form.Caption = NormalisationCaption(counter.ElapsedMs);
 
-  const Bitmap& cell = ws.Image1.Picture;
-  for (int y = 0; y < cell.Height(); ++y) {
-    const std::uint8_t* pixel = cell.ScanLine(y);
-    for (int x = 0; x < cell.Width(); ++x, pixel += 3) {
-      ws.BluePlane[y][x] = pixel[0];
-      ws.GreenPlane[y][x] = pixel[1];
-      ws.RedPlane[y][x] = pixel[2];
-    }
-  }
-  ws.Image2.Picture = cell;
+  CopyPictureToColourPlanes(ws.Image1.Picture, ws.BluePlane, ws.GreenPlane, ws.RedPlane);
+  ws.Image2.Picture = ws.Image1.Picture;
 }
 
 }  // namespace charcell

@@ -1,8 +1,8 @@
-#include "pictures/ColourPlanes.h"
 #include "pictures/PictureCommands.h"
 #include "pictures/ViewPicture.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFile.h"
+#include "workspace/ColourPlanes.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "pictures/ColourPlanes.h"
+#include "workspace/ColourPlanes.h"
 
 #include <algorithm>
 
