@@ -1,5 +1,7 @@
 #include "app/PictureDialog.h"
 
+#include "pictures/PictureEntries.h"
+
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -7,11 +9,13 @@
 namespace charcell {
 namespace {
 
-// Qt separates the patterns of one entry by blanks.
-QStringList FilterTexts() {
+// Qt separates the patterns of one entry by blanks. The open dialog's "All"
+// entry also offers what Qt's image readers read, which opening takes there.
+QStringList FilterTexts(PictureDialog::Kind kind) {
   QStringList texts;
   for (const auto& filter : kPictureFilters) {
-    QString patterns = QString::fromLatin1(filter.patterns);
+    const bool openAll = kind == PictureDialog::Kind::Open && &filter == &kPictureFilters[kAllPicturesEntry - 1];
+    QString patterns = QString::fromLatin1(openAll ? kOpenAllPatterns : filter.patterns);
     patterns.replace(';', ' ');
     texts << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(filter.description), patterns);
   }
@@ -30,8 +34,8 @@ PictureDialog::PictureDialog(Kind kind, QWidget* parent) : QFileDialog(parent), 
     setFileMode(QFileDialog::AnyFile);
     setOption(QFileDialog::DontConfirmOverwrite);
   }
-  setNameFilters(FilterTexts());
-  selectNameFilter(FilterTexts().front());
+  setNameFilters(FilterTexts(kind));
+  selectNameFilter(nameFilters().front());
 
   preview_->setFixedSize(160, 160);
   preview_->setAlignment(Qt::AlignCenter);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/PictureDialog.h"
-#include "platform/Ui.h"
+#include "app/Ui.h"
 
 #include <memory>
 

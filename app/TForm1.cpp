@@ -1,9 +1,12 @@
 #include "app/TForm1.h"
 
+#include "app/ChartView.h"
+#include "features/FeatureCharts.h"
 #include "features/FeatureCommands.h"
 #include "imaging/ImagingCommands.h"
-#include "pictures/PictureCommands.h"
-#include "platform/ChartPicture.h"
+#include "imaging/Normalisation.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/SavePicture.h"
 #include "platform/Failure.h"
 
 #include <QChartView>
@@ -14,11 +17,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QStatusBar>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace charcell {
 namespace {
@@ -53,17 +56,20 @@ QLabel* PlaceImage(QWidget* client, int left, int top, int width, int height) {
   return image;
 }
 
-QPlainTextEdit* PlaceMemo(QWidget* client, int left, int top, const std::string& text) {
+// Memo texts are written with their lines ended by CR LF, as the saved file
+// holds them.
+QString MemoLines(const std::string& text) { return QString::fromStdString(text).replace("\r\n", "\n"); }
+
+QPlainTextEdit* PlaceMemo(QWidget* client, int left, int top, const std::string& designText) {
   auto* memo = Place(new QPlainTextEdit(client), left, top, 185, 89);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  memo->setPlainText(QString::fromStdString(text).replace("\r\n", "\n"));
+  memo->setPlainText(MemoLines(designText));
   return memo;
 }
 
-QChartView* PlaceChart(QWidget* client, int top, const char* title, bool multiLineLeftLabels) {
-  auto* view = Place(new QChartView(BuildChart(title, multiLineLeftLabels), client), 416, top, ChartWidth,
-                     ChartHeight);
+QChartView* PlaceChart(QWidget* client, int top, const LineChart& chart) {
+  auto* view = Place(new QChartView(BuildChart(chart), client), 416, top, ChartWidth, ChartHeight);
   view->setFrameStyle(QFrame::Box | QFrame::Plain);
   view->setLineWidth(1);
   view->setFocusPolicy(Qt::TabFocus);
@@ -75,9 +81,8 @@ void SetText(QLineEdit* edit, const std::string& text) {
   if (edit->text() != value) edit->setText(value);
 }
 
-// Memos hold their lines ended by CR LF in the workspace, as the saved file does.
 void SetText(QPlainTextEdit* memo, const std::string& text) {
-  const QString value = QString::fromStdString(text).replace("\r\n", "\n");
+  const QString value = MemoLines(text);
   if (memo->toPlainText() != value) memo->setPlainText(value);
 }
 
@@ -102,7 +107,7 @@ void EndProcess(int status) {
 
 TForm1::TForm1(Workspace& ws, Ui& ui, ExitFunction exit)
     : ws_(ws), ui_(ui), exit_(exit ? std::move(exit) : ExitFunction(EndProcess)) {
-  setWindowTitle(QString::fromStdString(ws_.Form.Caption));
+  setWindowTitle("Form1");
   setFont(QFont("MS Sans Serif", 8));
   auto* client = new QWidget(this);
   setCentralWidget(client);
@@ -130,13 +135,13 @@ void TForm1::CreateControls(QWidget* client) {
   ScrollBar1->setSingleStep(1);
   ScrollBar1->setPageStep(1);
   Edit1 = Place(new QLineEdit(client), 152, 352, 33, 21);
-  Memo1 = PlaceMemo(client, 200, 352, ws_.Form.Memo1);
+  Memo1 = PlaceMemo(client, 200, 352, "Memo1\r\n");
   Edit5 = Place(new QLineEdit(client), 16, 400, 121, 21);
   Edit6 = Place(new QLineEdit(client), 16, 432, 121, 21);
-  Memo3 = PlaceMemo(client, 8, 464, ws_.Form.Memo3);
-  Memo2 = PlaceMemo(client, 200, 464, ws_.Form.Memo2);
-  Chart1 = PlaceChart(client, 184, kChart1Title, true);
-  Chart2 = PlaceChart(client, 320, kChart2Title, false);
+  Memo3 = PlaceMemo(client, 8, 464, "Memo3\r\n");
+  Memo2 = PlaceMemo(client, 200, 464, "Memo2\r\n");
+  Chart1 = PlaceChart(client, 184, ColumnChart(ws_));
+  Chart2 = PlaceChart(client, 320, RowChart(ws_));
   Label2 = PlaceLabel(client, 416, 464);
   Edit2 = Place(new QLineEdit(client), 520, 464, 57, 21);
   Button1 = Place(new QPushButton(client), 600, 464, 65, 25);
@@ -218,10 +223,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormCreate() {
-  for (auto* edit : {&ws_.Form.Edit1, &ws_.Form.Edit2, &ws_.Form.Edit3, &ws_.Form.Edit4, &ws_.Form.Edit5,
-                     &ws_.Form.Edit6, &ws_.Form.Edit7, &ws_.Form.Edit8})
-    edit->clear();
-  ws_.Form.Label4.clear();
+  for (auto* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) edit->clear();
+  Label4->clear();
   Label1->setText("二值化   ");
   Label2->setText("中垂線交點數     ");
   Label3->setText("中間水平交點數     ");
@@ -232,94 +235,165 @@ void TForm1::FormCreate() {
   Button3->setText("儲存特徵參數");
   Button4->setText("編碼");
   Button5->setText("Otsu");
-  for (auto* label : {Label1, Label2, Label3, Label5, Label6}) label->adjustSize();
-  ShowWorkspace();
+  for (auto* label : {Label1, Label2, Label3, Label4, Label5, Label6}) label->adjustSize();
 }
 
-void TForm1::Dispatch(const std::function<void()>& command) {
-  TakeTypedTexts();
+void TForm1::Dispatch(const std::function<void()>& handler) {
   try {
-    command();
+    handler();
+  } catch (const MissingPicture& warning) {
+    ui_.ShowMessage(warning.what());  // the command did nothing
   } catch (const std::exception& failure) {
     // What the command changed before it failed stays changed: show it too.
-    ShowWorkspace();
+    ShowPictures();
     ui_.ShowError(ErrorBoxText(failure.what()));
     return;
   }
-  ShowWorkspace();
+  ShowPictures();
 }
 
-void TForm1::TakeTypedTexts() {
-  auto& form = ws_.Form;
-  form.Edit1 = Edit1->text().toStdString();
-  form.Edit2 = Edit2->text().toStdString();
-  form.Edit3 = Edit3->text().toStdString();
-  form.Edit4 = Edit4->text().toStdString();
-  form.Edit5 = Edit5->text().toStdString();
-  form.Edit6 = Edit6->text().toStdString();
-  form.Edit7 = Edit7->text().toStdString();
-  form.Edit8 = Edit8->text().toStdString();
-  form.Memo1 = MemoText(Memo1);
-  form.Memo2 = MemoText(Memo2);
-  form.Memo3 = MemoText(Memo3);
-  form.ScrollBar1Position = ScrollBar1->value();
+void TForm1::WarnIf(PictureCheck check) {
+  if (check == PictureCheck::Missing) ui_.ShowMessage(kMissingPictureWarning);
 }
 
-void TForm1::ShowWorkspace() {
-  const auto& form = ws_.Form;
-  setWindowTitle(QString::fromStdString(form.Caption));
-  SetText(Edit1, form.Edit1);
-  SetText(Edit2, form.Edit2);
-  SetText(Edit3, form.Edit3);
-  SetText(Edit4, form.Edit4);
-  SetText(Edit5, form.Edit5);
-  SetText(Edit6, form.Edit6);
-  SetText(Edit7, form.Edit7);
-  SetText(Edit8, form.Edit8);
-  SetText(Memo1, form.Memo1);
-  SetText(Memo2, form.Memo2);
-  SetText(Memo3, form.Memo3);
-  Label4->setText(QString::fromStdString(form.Label4));
+void TForm1::ShowPictures() {
+  ShowPicture(Image1, ws_.Image1);
+  if (image1FitsPicture_ && !ws_.Image1.Empty()) Image1->resize(ws_.Image1.Width(), ws_.Image1.Height());
+  ShowPicture(Image2, ws_.Image2);
+  ShowPicture(Image3, ws_.Image3);
+}
+
+// The name of the picture command whose result the second view shows.
+void TForm1::ShowLastOperation(const char* name) {
+  Label4->setText(QString::fromUtf8(name));
   Label4->adjustSize();
-  {
-    const QSignalBlocker quiet(ScrollBar1);
-    ScrollBar1->setValue(form.ScrollBar1Position);
-  }
-
-  const auto& first = ws_.Image1;
-  ShowPicture(Image1, first.Picture);
-  if (first.AutoSize && !first.Picture.Empty()) {
-    Image1->resize(first.Picture.Width(), first.Picture.Height());
-  } else {
-    Image1->resize(first.Width, first.Height);
-  }
-  ShowPicture(Image2, ws_.Image2.Picture);
-  Image2->setScaledContents(ws_.Image2.Stretch);
-  ShowPicture(Image3, ws_.Image3.Picture);
-
-  ShowSeries(*Chart1->chart(), ws_.Series1);
-  ShowSeries(*Chart2->chart(), ws_.Series2);
 }
 
-void TForm1::N2Click() { Dispatch([this] { OpenPicture(ws_, ui_); }); }
-void TForm1::Image11Click() { Dispatch([this] { SaveImage1Item(ws_, ui_); }); }
-void TForm1::Image21Click() { Dispatch([this] { SaveImage2Item(ws_, ui_); }); }
+// "開圖": the dialog's choice is remembered, the first view fits its picture
+// from now on, and the second view stretches its picture once the views have
+// been given one; the title shows the file once it has been read.
+void TForm1::N2Click() {
+  Dispatch([this] {
+    const std::optional<FileChoice> choice = ui_.ExecuteOpenDialog();
+    if (!choice) return;
+    openDialogFileName_ = choice->path;
+    image1FitsPicture_ = true;
+    OpenPictureFile(ws_, choice->path, choice->entry, [this] { Image2->setScaledContents(true); });
+    setWindowTitle(QString::fromStdString(choice->path));
+  });
+}
+
+// "存圖" > "Image1": the result picture in its own kind (entry 1) or as JPEG
+// (entry 2); the other entries write nothing, yet the title still becomes the
+// file name last chosen in the open dialog.
+void TForm1::Image11Click() {
+  Dispatch([this] {
+    const std::optional<FileChoice> choice = ui_.ExecuteSaveDialog();
+    if (!choice) return;
+    if (choice->entry == kAllPicturesEntry || choice->entry == kJpegEntry) {
+      try {
+        SaveResultPicture(ws_, choice->path, choice->entry == kJpegEntry ? SavedKind::Jpeg : SavedKind::Bitmap);
+      } catch (const MissingPicture& warning) {
+        ui_.ShowMessage(warning.what());
+      }
+    }
+    setWindowTitle(QString::fromStdString(openDialogFileName_));
+  });
+}
+
+// "存圖" > "Image2": the result picture in its own kind, whatever the entry or
+// the name's extension.
+void TForm1::Image21Click() {
+  Dispatch([this] {
+    const std::optional<FileChoice> choice = ui_.ExecuteSaveDialog();
+    if (choice) SaveResultPicture(ws_, choice->path, SavedKind::Bitmap);
+  });
+}
+
 void TForm1::N4Click() { exit_(0); }
-void TForm1::ScrollBar1Change() { Dispatch([this] { BinarisePicture(ws_, ui_); }); }
-void TForm1::N9Click() { Dispatch([this] { ContourPicture(ws_, ui_); }); }
-void TForm1::N10Click() { Dispatch([this] { NegativePicture(ws_, ui_); }); }
-void TForm1::N8Click() { Dispatch([this] { ThinPicture(ws_, ui_); }); }
-void TForm1::Button1Click() { Dispatch([this] { ProjectionFeatures(ws_, ui_); }); }
-void TForm1::Button2Click() { Dispatch([this] { NormalisePicture(ws_, ui_); }); }
-void TForm1::N7Click() { Dispatch([this] { HighPassPicture(ws_, ui_); }); }
-void TForm1::N11Click() { Dispatch([this] { GreyLevelPicture(ws_, ui_); }); }
-// The feature files go into the current directory, under their bare names.
-void TForm1::Button3Click() { Dispatch([this] { SaveFeatureFiles(ws_, {}); }); }
-void TForm1::Button4Click() { Dispatch([this] { ChainCode(ws_, ui_); }); }
-void TForm1::Button5Click() { Dispatch([this] { ProposeOtsuThreshold(ws_, ui_); }); }
+
+// The threshold is the scroll bar's position, whatever the box shows.
+void TForm1::ScrollBar1Change() {
+  Dispatch([this] {
+    const int threshold = ScrollBar1->value();
+    const Binarisation result = BinarisePicture(ws_, threshold);
+    WarnIf(result.check);
+    SetText(Edit1, std::to_string(threshold));
+    SetText(Edit5, std::to_string(result.canvasHeight));
+    SetText(Edit6, std::to_string(result.canvasWidth));
+    ShowLastOperation("二值化");
+  });
+}
 
 void TForm1::Edit1KeyPress(char key) {
   if (key == '\r') ScrollBar1Change();
 }
+
+void TForm1::N9Click() {
+  Dispatch([this] {
+    WarnIf(ExtractContour(ws_));
+    ShowLastOperation("Laplacian II  ");
+  });
+}
+
+void TForm1::N10Click() {
+  Dispatch([this] {
+    WarnIf(InvertPicture(ws_));
+    ShowLastOperation("負影像   ");
+  });
+}
+
+void TForm1::N8Click() {
+  Dispatch([this] {
+    WarnIf(ThinPicture(ws_));
+    ShowLastOperation("細化   ");
+  });
+}
+
+void TForm1::N7Click() {
+  Dispatch([this] {
+    WarnIf(ApplyHighPass(ws_));
+    ShowLastOperation("高通濾波器   ");
+  });
+}
+
+void TForm1::N11Click() {
+  Dispatch([this] {
+    WarnIf(MakeGreyLevelPicture(ws_));
+    ShowLastOperation("灰階化   ");
+  });
+}
+
+void TForm1::Button1Click() {
+  Dispatch([this] {
+    const ProjectionRun run = MeasureProjections(ws_);
+    WarnIf(run.check);
+    ShowSeries(*Chart1->chart(), ColumnChart(ws_));
+    ShowSeries(*Chart2->chart(), RowChart(ws_));
+    SetText(Memo1, ws_.ColumnCountText + " ");
+    SetText(Memo2, ws_.RowCountText + " ");
+    SetText(Edit2, std::to_string(run.measurements.centreColumn));
+    SetText(Edit3, std::to_string(run.measurements.centreRow));
+    SetText(Edit4, std::to_string(run.measurements.area));
+  });
+}
+
+void TForm1::Button2Click() {
+  Dispatch([this] { setWindowTitle(QString::fromStdString(NormalisationTimeText(NormalisePicture(ws_)))); });
+}
+
+// The feature files go into the current directory, under their bare names;
+// the chain-code file saves whatever the chain-code box holds, typing included.
+void TForm1::Button3Click() { Dispatch([this] { SaveFeatureFiles(ws_, {}, MemoText(Memo3)); }); }
+
+void TForm1::Button4Click() {
+  Dispatch([this] {
+    const std::vector<std::int32_t> codes = EncodeChainCode(ws_);
+    SetText(Memo3, ChainCodeFileText(ws_));
+    SetText(Edit7, std::to_string(codes.size()));
+  });
+}
+
+void TForm1::Button5Click() { Dispatch([this] { SetText(Edit8, std::to_string(ProposeOtsuThreshold(ws_))); }); }
 
 }  // namespace charcell

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/Ui.h"
+#include "app/Ui.h"
+#include "workspace/MissingPicture.h"
 #include "workspace/Workspace.h"
 
 #include <QMainWindow>
@@ -21,8 +22,9 @@ class QStatusBar;
 namespace charcell {
 
 // The main window: the controls under their design names, the menu, and one
-// handler per event. A handler only hands the workspace to its engine command
-// and shows what the command left there.
+// handler per event. The controls hold their own texts: a handler reads what
+// it needs from them, runs its engine command on the workspace, and writes
+// the command's results into the controls and the views.
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
@@ -104,15 +106,22 @@ class TForm1 : public QMainWindow {
   void CreateControls(QWidget* client);
   void CreateMenu();
   void BindEvents();
-  // Runs one command the way the application dispatches an event: a failure
-  // ends the command and is shown in the error box, and the window goes on.
-  void Dispatch(const std::function<void()>& command);
-  void TakeTypedTexts();
-  void ShowWorkspace();
+  // Runs one handler the way the application dispatches an event: a failure
+  // ends it and is shown in the error box, and the window goes on. The views
+  // then show the workspace's pictures, whatever the handler got to change.
+  void Dispatch(const std::function<void()>& handler);
+  // The message box of the commands that go on without a picture.
+  void WarnIf(PictureCheck check);
+  void ShowPictures();
+  void ShowLastOperation(const char* name);
 
   Workspace& ws_;
   Ui& ui_;
   ExitFunction exit_;
+  // The full path last chosen in the open dialog; empty until one is chosen.
+  std::string openDialogFileName_;
+  // Once a picture has been opened, the first view takes the size of its picture.
+  bool image1FitsPicture_ = false;
 };
 
 }  // namespace charcell

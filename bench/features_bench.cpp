@@ -3,7 +3,6 @@
 #include "features/ChainCodeWalk.h"
 #include "features/FeatureCommands.h"
 #include "platform/Big5.h"
-#include "platform/ScriptedUi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +28,8 @@ std::unique_ptr<Workspace> TypicalCell() {
     ws->WorkPlane[30 + 2 * k][23 + k] = 0;
     ws->WorkPlane[30 + 2 * k - 1][23 + k] = 0;
   }
-  ws->Image1.Picture = Bitmap(46, 90);
-  ws->Image2.Picture = Bitmap(46, 90);
+  ws->Image1 = Bitmap(46, 90);
+  ws->Image2 = Bitmap(46, 90);
   return ws;
 }
 
@@ -44,10 +43,9 @@ BENCHMARK(BM_CountBlackPixels);
 // The whole command: counts, series, lists, texts and the picture of the cell.
 void BM_ProjectionFeatures(benchmark::State& state) {
   auto ws = TypicalCell();
-  ScriptedUi ui;
   for (auto _ : state) {
-    ProjectionFeatures(*ws, ui);
-    benchmark::DoNotOptimize(ws->Form.Memo2.data());
+    benchmark::DoNotOptimize(MeasureProjections(*ws).measurements.area);
+    benchmark::DoNotOptimize(ws->RowCountText.data());
   }
 }
 BENCHMARK(BM_ProjectionFeatures);
@@ -68,10 +66,9 @@ BENCHMARK(BM_WalkChainCode);
 // The whole command: the walk, its texts and the picture of the marks.
 void BM_ChainCode(benchmark::State& state) {
   auto ws = TypicalCell();
-  ScriptedUi ui;
   for (auto _ : state) {
-    ChainCode(*ws, ui);
-    benchmark::DoNotOptimize(ws->Form.Memo3.data());
+    benchmark::DoNotOptimize(EncodeChainCode(*ws).size());
+    benchmark::DoNotOptimize(ws->ChainCodeText.data());
   }
 }
 BENCHMARK(BM_ChainCode);
@@ -79,13 +76,12 @@ BENCHMARK(BM_ChainCode);
 // The bytes of the six feature texts, as the files receive them.
 void BM_FeatureTexts(benchmark::State& state) {
   auto ws = TypicalCell();
-  ScriptedUi ui;
-  ProjectionFeatures(*ws, ui);
-  ChainCode(*ws, ui);
+  MeasureProjections(*ws);
+  EncodeChainCode(*ws);
   for (auto _ : state) {
     std::size_t bytes = ws->ColumnCountList.FileBytes().size() + ws->RowCountList.FileBytes().size() +
                         ws->CentreColumnList.FileBytes().size() + ws->CentreRowList.FileBytes().size() +
-                        ws->AreaList.FileBytes().size() + ToBig5(ws->Form.Memo3).size();
+                        ws->AreaList.FileBytes().size() + ToBig5(ChainCodeFileText(*ws)).size();
     benchmark::DoNotOptimize(bytes);
   }
 }
@@ -94,13 +90,12 @@ BENCHMARK(BM_FeatureTexts);
 // Writing the six text files (no chart pictures) into a temporary folder.
 void BM_SaveFeatureTextFiles(benchmark::State& state) {
   auto ws = TypicalCell();
-  ScriptedUi ui;
-  ProjectionFeatures(*ws, ui);
-  ChainCode(*ws, ui);
+  MeasureProjections(*ws);
+  EncodeChainCode(*ws);
   const auto folder =
       std::filesystem::temp_directory_path() / ("charcell-features-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  for (auto _ : state) SaveFeatureFiles(*ws, folder, ChartPictures::Skip);
+  for (auto _ : state) SaveFeatureFiles(*ws, folder, ChainCodeFileText(*ws), ChartPictures::Skip);
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SaveFeatureTextFiles);

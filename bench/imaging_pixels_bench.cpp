@@ -1,7 +1,6 @@
 #include "imaging/ImagingCommands.h"
 #include "imaging/Otsu.h"
 #include "imaging/ResizeBilinear.h"
-#include "platform/ScriptedUi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,20 +36,18 @@ BENCHMARK(BM_ResizeBilinear320x240ToCell);
 // The whole scroll-bar command: WorkPlane reset, the cell, the canvas copy.
 void BM_BinarisePicture(benchmark::State& state) {
   auto ws = Workspace::Create();
-  ScriptedUi ui;  // a picture is open, so no message is recorded
-  ws->Image1.Picture = PatternPicture(CellWidth, CellHeight);
+  ws->Image1 = PatternPicture(CellWidth, CellHeight);
   for (int y = 0; y < CellHeight; ++y)
     for (int x = 0; x < CellWidth; ++x) {
-      const std::uint8_t* p = ws->Image1.Picture.ScanLine(y) + 3 * x;
+      const std::uint8_t* p = ws->Image1.ScanLine(y) + 3 * x;
       ws->BluePlane[y][x] = p[0];
       ws->GreenPlane[y][x] = p[1];
       ws->RedPlane[y][x] = p[2];
     }
   int threshold = 0;
   for (auto _ : state) {
-    ws->Form.ScrollBar1Position = threshold;
+    BinarisePicture(*ws, threshold);
     threshold = (threshold + 1) % 256;
-    BinarisePicture(*ws, ui);
     benchmark::DoNotOptimize(ws->WorkPlane[89][45]);
   }
 }

@@ -1,9 +1,13 @@
-#include "features/FeatureCommands.h"
-#include "imaging/ImagingCommands.h"
 #include "platform/Big5.h"
-#include "platform/ScriptedUi.h"
+#include "platform/BitmapFile.h"
+#include "platform/FileWriter.h"
+#include "road/CharacterRoad.h"
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace charcell {
 namespace {
@@ -24,28 +28,25 @@ Bitmap CharacterPicture() {
   return picture;
 }
 
-// The usual road of one character from an opened picture to the bytes of the
-// feature texts: normalise, Otsu, binarise, thin, measure, chain code.
+// The usual road of one character from its bitmap file to the bytes of the
+// feature texts: open, normalise, Otsu, binarise, thin, measure, chain code.
 void BM_RoadOfOneCharacter(benchmark::State& state) {
-  const Bitmap picture = CharacterPicture();
-  auto ws = Workspace::Create();
-  ScriptedUi ui;
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("charcell-road-bench-" + std::to_string(::getpid()) + ".bmp");
+  WriteFileAtomically(path, EncodeBitmapFile(CharacterPicture()));
+  const PictureStep steps[] = {{PictureCommand::Normalise, {}},
+                               {PictureCommand::Binarise, std::nullopt},
+                               {PictureCommand::Thin, {}}};
   for (auto _ : state) {
-    ws->Image1.Picture = picture;
-    ws->Image2.Picture = picture;
-    NormalisePicture(*ws, ui);
-    ProposeOtsuThreshold(*ws, ui);
-    ws->Form.ScrollBar1Position = std::stoi(ws->Form.Edit8);
-    BinarisePicture(*ws, ui);
-    ThinPicture(*ws, ui);
-    ProjectionFeatures(*ws, ui);
-    ChainCode(*ws, ui);
-    std::size_t bytes = ToBig5(ws->Form.Memo3).size();
+    auto ws = Workspace::Create();
+    const CharacterRecord record = MeasureCharacter(*ws, path.string(), steps);
+    std::size_t bytes = ToBig5(ChainCodeFileText(*ws)).size() + record.chainCode.size();
     for (const StringList* list : {&ws->ColumnCountList, &ws->RowCountList, &ws->CentreColumnList,
                                    &ws->CentreRowList, &ws->AreaList})
       bytes += list->FileBytes().size();
     benchmark::DoNotOptimize(bytes);
   }
+  std::filesystem::remove(path);
 }
 BENCHMARK(BM_RoadOfOneCharacter);
 

@@ -5,8 +5,8 @@
 #include "cli/BatchRecord.h"
 #include "cli/Road.h"
 #include "features/FeatureCommands.h"
-#include "pictures/PictureCommands.h"
 #include "platform/Failure.h"
+#include "road/CharacterRoad.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <string_view>
 #include <thread>
 
 namespace charcell {
@@ -26,7 +25,7 @@ namespace {
 constexpr const char* kDefaultRoad = "normalise threshold otsu";
 
 struct BatchOptions {
-  std::vector<Step> road;
+  std::vector<PictureStep> road;
   std::string jsonl;  // a file, "-" for standard output, or empty
   std::string csv;
   std::string out;
@@ -42,14 +41,12 @@ std::vector<std::string> SplitWords(const std::string& text) {
   return result;
 }
 
-std::vector<Step> ParseBatchRoad(const std::string& text) {
-  static constexpr std::string_view kPictureWords[] = {"normalise", "threshold", "thin",    "contour",
-                                                       "highpass",  "grey",      "negative"};
-  std::vector<Step> road = ParseRoad(SplitWords(text));
-  for (const auto& step : road) {
-    const std::string word = StepWord(step);
-    if (std::find(std::begin(kPictureWords), std::end(kPictureWords), word) == std::end(kPictureWords))
-      throw UsageError("--road takes only picture commands, not: " + word);
+std::vector<PictureStep> ParseBatchRoad(const std::string& text) {
+  std::vector<PictureStep> road;
+  for (const auto& step : ParseRoad(SplitWords(text))) {
+    const std::optional<PictureStep> picture = AsPictureStep(step);
+    if (!picture) throw UsageError("--road takes only picture commands, not: " + StepWord(step));
+    road.push_back(*picture);
   }
   return road;
 }
@@ -107,21 +104,8 @@ Measured Measure(const InputPicture& input, const BatchOptions& options) {
   measured.record.path = input.path;
   measured.name = input.name.empty() ? "_" : input.name;
   auto ws = Workspace::Create();
-  CliUi ui(nullptr);
-  const RoadOutput quiet{nullptr, nullptr};
   try {
-    OpenAnyPicture(*ws, input.path);
-    measured.record.width = ws->Image1.Picture.Width();
-    measured.record.height = ws->Image1.Picture.Height();
-    bool binarised = false;
-    for (const auto& step : options.road) {
-      RunStep(step, *ws, ui, quiet);
-      binarised = binarised || StepWord(step) == "threshold";
-    }
-    ProjectionFeatures(*ws, ui);
-    ChainCode(*ws, ui);
-    TakeMeasurements(*ws, measured.record);
-    if (binarised) measured.record.threshold = ws->Threshold;
+    measured.record = BatchRecord{MeasureCharacter(*ws, input.path, options.road), {}};
     if (!options.out.empty()) measured.ws = std::move(ws);
   } catch (const std::exception& failure) {
     measured.record.error = ErrorBoxText(failure.what());
@@ -253,7 +237,8 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) throw CannotCreateFile(folder.string());
-        SaveFeatureFiles(*measured->ws, folder, options.charts ? ChartPictures::Draw : ChartPictures::Skip);
+        SaveFeatureFiles(*measured->ws, folder, ChainCodeFileText(*measured->ws),
+                         options.charts ? ChartPictures::Draw : ChartPictures::Skip);
       } catch (const std::exception& failure) {
         record.error = ErrorBoxText(failure.what());
       }

@@ -70,16 +70,6 @@ void AppendCsvField(std::string& out, const std::string& text) {
 
 }  // namespace
 
-void TakeMeasurements(const Workspace& ws, BatchRecord& record) {
-  record.columns = ws.ColumnCounts;
-  record.rows = ws.RowCounts;
-  record.centreColumn = ws.ColumnCounts[CellWidth / 2];
-  record.centreRow = ws.RowCounts[CellHeight / 2];
-  record.area = 0;
-  for (const auto count : ws.ColumnCounts) record.area += count;
-  record.chainCode = ws.ChainCodes;
-}
-
 std::string JsonLine(const BatchRecord& r) {
   std::string out;
   out.reserve(1024 + r.chainCode.size() * 2);
@@ -102,15 +92,15 @@ std::string JsonLine(const BatchRecord& r) {
     out += "null";
   }
   out += ",\"columns\":";
-  AppendJsonArray(out, r.columns);
+  AppendJsonArray(out, r.measurements.columns);
   out += ",\"rows\":";
-  AppendJsonArray(out, r.rows);
+  AppendJsonArray(out, r.measurements.rows);
   out += ",\"centre_column\":";
-  AppendNumber(out, r.centreColumn);
+  AppendNumber(out, r.measurements.centreColumn);
   out += ",\"centre_row\":";
-  AppendNumber(out, r.centreRow);
+  AppendNumber(out, r.measurements.centreRow);
   out += ",\"area\":";
-  AppendNumber(out, r.area);
+  AppendNumber(out, r.measurements.area);
   out += ",\"chain_code\":";
   AppendJsonArray(out, r.chainCode);
   out += ",\"chain_length\":";
@@ -141,9 +131,10 @@ std::string CsvRow(const BatchRecord& r) {
   AppendCsvNumbers(out, std::array{r.width, r.height});
   out += ',';
   if (r.threshold) AppendNumber(out, *r.threshold);
-  AppendCsvNumbers(out, std::array{r.centreColumn, r.centreRow, r.area, static_cast<int>(r.chainCode.size())});
-  AppendCsvNumbers(out, r.columns);
-  AppendCsvNumbers(out, r.rows);
+  const Measurements& m = r.measurements;
+  AppendCsvNumbers(out, std::array{m.centreColumn, m.centreRow, m.area, static_cast<int>(r.chainCode.size())});
+  AppendCsvNumbers(out, m.columns);
+  AppendCsvNumbers(out, m.rows);
   out += ',';
   for (const auto code : r.chainCode) out += static_cast<char>('0' + code);
   out += ",\r\n";

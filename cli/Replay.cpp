@@ -37,11 +37,10 @@ int RunReplay(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 2;
   }
 
-  auto ws = Workspace::Create();
-  CliUi ui(&err);
-  const RoadOutput output{&out, verbose ? &err : nullptr};
+  ReplayState state(Workspace::Create());
+  const RoadOutput output{&out, verbose ? &err : nullptr, &err};
   try {
-    for (const auto& step : steps) RunStep(step, *ws, ui, output);
+    for (const auto& step : steps) RunStep(step, state, output);
   } catch (const std::exception& failure) {
     err << "charcell-cli: " << ErrorBoxText(failure.what()) << '\n';
     return 1;

@@ -1,18 +1,18 @@
 #include "cli/Batch.h"
 #include "cli/Replay.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <unistd.h>
 
 #include <iostream>
 
 int main(int argc, char** argv) {
-  // The chart pictures of the feature files are drawn with Qt's widgets,
-  // which need an application object but no display.
+  // The chart pictures of the feature files are drawn with Qt GUI's painter,
+  // whose fonts need an application object but no display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
-  QApplication app(qtArgc, argv);
+  QGuiApplication app(qtArgc, argv);
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args.front() == "batch")

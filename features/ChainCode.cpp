@@ -3,23 +3,17 @@
 #include "features/CommaText.h"
 #include "features/FeatureCommands.h"
 
-#include <string>
-
 namespace charcell {
 
-// Needs no picture in the first view, so it gives no warning.
-void ChainCode(Workspace& ws, Ui& /*ui*/) {
-  ws.Form.Memo3.clear();
+std::vector<std::int32_t> EncodeChainCode(Workspace& ws) {
   ws.ChainCodeText.clear();
 
   ChainCodeWalk walk = WalkChainCode(CellOf(ws.WorkPlane));
   ws.ChainCodes = std::move(walk.codes);
-
   ws.ChainCodeText = CommaText(ws.ChainCodes);
-  ws.Form.Memo3 = ws.ChainCodeText + " ";
-  ws.Form.Edit7 = std::to_string(ws.ChainCodes.size());
 
-  ws.Image3.Picture = DrawCellOnCopy(ws.Image2.Picture, walk.marks);
+  ws.Image3 = DrawCellOnCopy(ws.Image2, walk.marks);
+  return ws.ChainCodes;
 }
 
 }  // namespace charcell

@@ -1,25 +1,21 @@
 #include "imaging/BinarizePixel.h"
 #include "imaging/ImagingCommands.h"
-#include "workspace/MissingPicture.h"
 
 #include <algorithm>
-#include <string>
+#include <utility>
 
 namespace charcell {
 
-void BinarisePicture(Workspace& ws, Ui& ui) {
-  WarnIfNoPicture(ws, ui);
+Binarisation BinarisePicture(Workspace& ws, int threshold) {
+  const PictureCheck check = CheckFirstView(ws);
   Bitmap canvas;
   if (ws.SourceSelector == 0) {
-    canvas = ws.Image1.Picture;
+    canvas = ws.Image1;
   } else if (ws.SourceSelector == 1) {
-    canvas = ws.Image2.Picture;
+    canvas = ws.Image2;
     ws.SourceSelector = 0;
   }
-  ws.Threshold = ws.Form.ScrollBar1Position;
-  ws.Form.Edit1 = std::to_string(ws.Form.ScrollBar1Position);
-  ws.Form.Edit5 = std::to_string(canvas.Height());
-  ws.Form.Edit6 = std::to_string(canvas.Width());
+  ws.Threshold = threshold;
 
   for (auto& row : ws.WorkPlane) row.fill(255);
   // The cell always comes whole from the colour planes; a canvas smaller than
@@ -40,8 +36,9 @@ void BinarisePicture(Workspace& ws, Ui& ui) {
     }
   }
   ws.ProcessedFlag = 1;
-  ws.Image2.Picture = canvas;
-  ws.Form.Label4 = "二值化";
+  const Binarisation result{check, canvas.Width(), canvas.Height()};
+  ws.Image2 = std::move(canvas);
+  return result;
 }
 
 }  // namespace charcell

@@ -1,6 +1,5 @@
 #include "imaging/Filters.h"
 #include "imaging/ImagingCommands.h"
-#include "workspace/MissingPicture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,9 +15,8 @@ using PlaneFilter = void (*)(Plane& out, const Plane& in);
 // view's picture showing the result in grey; the covered cells of WorkPlane
 // take the result too, so that the next command reads it. Pixels of a picture
 // larger than the planes have no plane cell and keep what they show.
-Bitmap FilterIntoCanvas(Workspace& ws, Ui& ui, PlaneFilter filter) {
-  WarnIfNoPicture(ws, ui);
-  Bitmap canvas = ws.Image2.Picture;
+Bitmap FilterIntoCanvas(Workspace& ws, PlaneFilter filter) {
+  Bitmap canvas = ws.Image2;
   filter(ws.FilterPlane, ws.WorkPlane);
   const int rows = std::min(canvas.Height(), PlaneSize);
   const int columns = std::min(canvas.Width(), PlaneSize);
@@ -38,18 +36,19 @@ Bitmap FilterIntoCanvas(Workspace& ws, Ui& ui, PlaneFilter filter) {
 
 }  // namespace
 
-void ContourPicture(Workspace& ws, Ui& ui) {
-  Bitmap canvas = FilterIntoCanvas(ws, ui, LaplacianFilter);
+PictureCheck ExtractContour(Workspace& ws) {
+  const PictureCheck check = CheckFirstView(ws);
+  Bitmap canvas = FilterIntoCanvas(ws, LaplacianFilter);
   // The negative now takes its values from the contour.
   ws.ProcessedFlag = 1;
-  ws.Form.Label4 = "Laplacian II  ";
-  ws.Image2.Picture = std::move(canvas);
+  ws.Image2 = std::move(canvas);
+  return check;
 }
 
-void HighPassPicture(Workspace& ws, Ui& ui) {
-  Bitmap canvas = FilterIntoCanvas(ws, ui, HighPassFilter);
-  ws.Form.Label4 = "高通濾波器   ";
-  ws.Image2.Picture = std::move(canvas);
+PictureCheck ApplyHighPass(Workspace& ws) {
+  const PictureCheck check = CheckFirstView(ws);
+  ws.Image2 = FilterIntoCanvas(ws, HighPassFilter);
+  return check;
 }
 
 }  // namespace charcell

@@ -1,14 +1,14 @@
 #include "imaging/GreyLevel.h"
 #include "imaging/ImagingCommands.h"
-#include "workspace/MissingPicture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace charcell {
 
-void GreyLevelPicture(Workspace& ws, Ui& ui) {
-  WarnIfNoPicture(ws, ui);
-  Bitmap picture = ws.Image1.Picture;
+PictureCheck MakeGreyLevelPicture(Workspace& ws) {
+  const PictureCheck check = CheckFirstView(ws);
+  Bitmap picture = ws.Image1;
   // A picture larger than the planes is converted whole, since each pixel is
   // computed from its own bytes; WorkPlane takes only the part that fits.
   const int planeColumns = std::min(picture.Width(), PlaneSize);
@@ -23,8 +23,8 @@ void GreyLevelPicture(Workspace& ws, Ui& ui) {
       if (y < PlaneSize && x < planeColumns) ws.WorkPlane[y][x] = ws.PixelValue;
     }
   }
-  ws.Form.Label4 = "灰階化   ";
-  ws.Image2.Picture = picture;
+  ws.Image2 = std::move(picture);
+  return check;
 }
 
 }  // namespace charcell

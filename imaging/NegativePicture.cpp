@@ -1,7 +1,7 @@
 #include "imaging/ImagingCommands.h"
-#include "workspace/MissingPicture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace charcell {
 
@@ -13,9 +13,9 @@ std::uint8_t Negative(std::int32_t planeValue) {
 
 }  // namespace
 
-void NegativePicture(Workspace& ws, Ui& ui) {
-  WarnIfNoPicture(ws, ui);
-  Bitmap canvas = ws.Image2.Picture;
+PictureCheck InvertPicture(Workspace& ws) {
+  const PictureCheck check = CheckFirstView(ws);
+  Bitmap canvas = ws.Image2;
   // Every new value comes from a plane; pixels of a picture larger than the
   // planes have no plane cell and keep what they show.
   const int rows = std::min(canvas.Height(), PlaneSize);
@@ -36,8 +36,8 @@ void NegativePicture(Workspace& ws, Ui& ui) {
       }
     }
   }
-  ws.Image2.Picture = canvas;
-  ws.Form.Label4 = "負影像   ";
+  ws.Image2 = std::move(canvas);
+  return check;
 }
 
 }  // namespace charcell

@@ -9,30 +9,25 @@
 
 namespace charcell {
 
-std::string NormalisationCaption(double elapsedMs) {
+std::string NormalisationTimeText(double elapsedMs) {
   char number[32];
   std::snprintf(number, sizeof number, "%.15g", elapsedMs);
   return std::string("Form1 -- 執行時間 = ") + number + " ms.";
 }
 
-void NormalisePicture(Workspace& ws, Ui& ui) {
+double NormalisePicture(Workspace& ws) {
   // An empty source has no scale to resample by.
-  if (ws.Image1.Picture.Empty()) {
-    ui.ShowMessage(kMissingPictureWarning);
-    return;
-  }
+  if (ws.Image1.Empty()) throw MissingPicture();
   TPerformanceCounter counter;
   Bitmap destination(CellWidth, CellHeight);
-  ws.Image1.Width = destination.Width();
-  ws.Image1.Height = destination.Height();
   counter.Start();
-  ResizeBilinear(ws.Image1.Picture, destination);
+  ResizeBilinear(ws.Image1, destination);
   counter.Stop();
-  ws.Image1.Picture = destination;
-  ws.Form.Caption = NormalisationCaption(counter.ElapsedMs);
+  ws.Image1 = destination;
 
-  CopyPictureToColourPlanes(ws.Image1.Picture, ws.BluePlane, ws.GreenPlane, ws.RedPlane);
-  ws.Image2.Picture = ws.Image1.Picture;
+  CopyPictureToColourPlanes(ws.Image1, ws.BluePlane, ws.GreenPlane, ws.RedPlane);
+  ws.Image2 = ws.Image1;
+  return counter.ElapsedMs;
 }
 
 }  // namespace charcell

@@ -4,8 +4,8 @@
 
 namespace charcell {
 
-// The window caption after a normalisation: the time the resampling took, in
-// the shortest form of up to 15 significant digits.
-std::string NormalisationCaption(double elapsedMs);
+// How the window reports a normalisation in its title: the time the
+// resampling took, in the shortest form of up to 15 significant digits.
+std::string NormalisationTimeText(double elapsedMs);
 
 }  // namespace charcell

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace charcell {
 
@@ -95,12 +94,9 @@ int OtsuThreshold(const Bitmap& picture) {
   return best;
 }
 
-void ProposeOtsuThreshold(Workspace& ws, Ui& ui) {
-  if (ws.Image2.Picture.Empty()) {
-    ui.ShowMessage(kMissingPictureWarning);
-    return;
-  }
-  ws.Form.Edit8 = std::to_string(OtsuThreshold(ws.Image2.Picture));
+int ProposeOtsuThreshold(const Workspace& ws) {
+  if (ws.Image2.Empty()) throw MissingPicture();
+  return OtsuThreshold(ws.Image2);
 }
 
 }  // namespace charcell

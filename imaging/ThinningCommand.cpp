@@ -1,6 +1,5 @@
 #include "imaging/ImagingCommands.h"
 #include "imaging/Thinning.h"
-#include "workspace/MissingPicture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,9 +7,9 @@
 
 namespace charcell {
 
-void ThinPicture(Workspace& ws, Ui& ui) {
-  WarnIfNoPicture(ws, ui);
-  Bitmap thinned = ws.Image2.Picture;
+PictureCheck ThinPicture(Workspace& ws) {
+  const PictureCheck check = CheckFirstView(ws);
+  Bitmap thinned = ws.Image2;
   ThinBitmap(thinned);
   // WorkPlane takes the red byte of each pixel, over the part of the picture
   // that fits the plane. Row 0 keeps what the picture holds there (thinning
@@ -24,8 +23,8 @@ void ThinPicture(Workspace& ws, Ui& ui) {
   }
   // The next binarisation draws on the thinned picture.
   ws.SourceSelector = 1;
-  ws.Form.Label4 = "細化   ";
-  ws.Image2.Picture = std::move(thinned);
+  ws.Image2 = std::move(thinned);
+  return check;
 }
 
 }  // namespace charcell

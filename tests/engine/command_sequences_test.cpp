@@ -1,8 +1,7 @@
 #include "features/FeatureCommands.h"
 #include "imaging/ImagingCommands.h"
-#include "pictures/PictureCommands.h"
+#include "pictures/OpenPicture.h"
 #include "platform/BitmapFile.h"
-#include "platform/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,49 +28,41 @@ class CommandSequence : public ::testing::Test {
     }
     const auto path = dir_ / "picture.bmp";
     testing::WriteFileBytes(path, EncodeBitmapFile(picture));
-    ui_.openAnswers.push_back(FileChoice{path.string(), 1});
-    OpenPicture(*ws_, ui_);
-    ASSERT_TRUE(ui_.errors.empty());
+    OpenPictureFile(*ws_, path.string());
   }
 
-  void Binarise(int threshold) {
-    ws_->Form.ScrollBar1Position = threshold;
-    BinarisePicture(*ws_, ui_);
-  }
+  void Binarise(int threshold) { ASSERT_EQ(BinarisePicture(*ws_, threshold).check, PictureCheck::Present); }
 
   static int Blue(const Bitmap& picture, int x, int y) { return picture.ScanLine(y)[3 * x]; }
 
   testing::TempDir dir_;
   std::unique_ptr<Workspace> ws_ = Workspace::Create();
-  ScriptedUi ui_;
 };
 
 TEST_F(CommandSequence, ContourThenNegativeInvertsTheContour) {
   OpenPicture60x100();
-  NormalisePicture(*ws_, ui_);
+  NormalisePicture(*ws_);
   Binarise(128);
-  ContourPicture(*ws_, ui_);
+  ASSERT_EQ(ExtractContour(*ws_), PictureCheck::Present);
   ASSERT_EQ(ws_->ProcessedFlag, 1);
   const Plane contour = ws_->FilterPlane;
-  NegativePicture(*ws_, ui_);
+  ASSERT_EQ(InvertPicture(*ws_), PictureCheck::Present);
   for (int y = 0; y < CellHeight; ++y)
     for (int x = 0; x < CellWidth; ++x) {
       ASSERT_EQ(ws_->WorkPlane[y][x], 255 - contour[y][x]) << x << "," << y;
-      ASSERT_EQ(Blue(ws_->Image2.Picture, x, y), 255 - contour[y][x]) << x << "," << y;
+      ASSERT_EQ(Blue(ws_->Image2, x, y), 255 - contour[y][x]) << x << "," << y;
     }
-  EXPECT_EQ(ws_->Form.Label4, "負影像   ");
-  EXPECT_TRUE(ui_.messages.empty());
 }
 
 TEST_F(CommandSequence, HighPassThenNegativeAfterOpeningInvertsTheColourPlanes) {
   OpenPicture60x100();
-  HighPassPicture(*ws_, ui_);
+  ASSERT_EQ(ApplyHighPass(*ws_), PictureCheck::Present);
   ASSERT_EQ(ws_->ProcessedFlag, 0);
   const Plane filtered = ws_->WorkPlane;
-  NegativePicture(*ws_, ui_);
+  ASSERT_EQ(InvertPicture(*ws_), PictureCheck::Present);
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 60; ++x) {
-      const std::uint8_t* pixel = ws_->Image2.Picture.ScanLine(y) + 3 * x;
+      const std::uint8_t* pixel = ws_->Image2.ScanLine(y) + 3 * x;
       ASSERT_EQ(pixel[0], 255 - ws_->BluePlane[y][x]);
       ASSERT_EQ(pixel[2], 255 - ws_->RedPlane[y][x]);
     }
@@ -81,20 +72,20 @@ TEST_F(CommandSequence, HighPassThenNegativeAfterOpeningInvertsTheColourPlanes) 
 TEST_F(CommandSequence, AfterThinningTheNextBinarisationDrawsOnTheThinnedPictureAndTheOneAfterOnTheFirst) {
   OpenPicture60x100();  // not normalised: the canvases differ outside the cell
   Binarise(100);
-  ThinPicture(*ws_, ui_);
+  ASSERT_EQ(ThinPicture(*ws_), PictureCheck::Present);
   ASSERT_EQ(ws_->SourceSelector, 1);
-  const Bitmap thinned = ws_->Image2.Picture;
+  const Bitmap thinned = ws_->Image2;
   // A pixel outside the cell that the thinning turned white shows which
   // picture each binarisation drew on.
   int x = CellWidth, y = 0;
-  while (y < 100 && Blue(thinned, x, y) == Blue(ws_->Image1.Picture, x, y))
+  while (y < 100 && Blue(thinned, x, y) == Blue(ws_->Image1, x, y))
     if (++x == 60) x = CellWidth, ++y;
   ASSERT_LT(y, 100) << "the thinning changed nothing outside the cell";
   Binarise(100);
   EXPECT_EQ(ws_->SourceSelector, 0);
-  EXPECT_EQ(Blue(ws_->Image2.Picture, x, y), Blue(thinned, x, y));
+  EXPECT_EQ(Blue(ws_->Image2, x, y), Blue(thinned, x, y));
   Binarise(100);
-  EXPECT_EQ(Blue(ws_->Image2.Picture, x, y), Blue(ws_->Image1.Picture, x, y));
+  EXPECT_EQ(Blue(ws_->Image2, x, y), Blue(ws_->Image1, x, y));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "features/ChainCodeWalk.h"
 #include "features/FeatureCommands.h"
 #include "features_fixtures.h"
-#include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -175,29 +174,25 @@ TEST(FeaturesChainCode, ShowsTheCodesTheirCountAndNoWarning) {
     SCOPED_TRACE(c.name);
     auto ws = WhiteWorkspace();  // no picture in any view
     c.paint(*ws);
-    ScriptedUi ui;
-    ChainCode(*ws, ui);
-    EXPECT_EQ(ws->Form.Memo3, c.memo3);
+    const std::vector<std::int32_t> codes = EncodeChainCode(*ws);
+    EXPECT_EQ(ChainCodeFileText(*ws), c.memo3);
     EXPECT_EQ(ws->ChainCodeText + " ", c.memo3);
-    EXPECT_EQ(ws->Form.Edit7, c.edit7);
-    EXPECT_EQ(std::to_string(ws->ChainCodes.size()), c.edit7);
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(ws->Image3.Picture.Empty());
+    EXPECT_EQ(std::to_string(codes.size()), c.edit7);
+    EXPECT_EQ(codes, ws->ChainCodes);
+    EXPECT_TRUE(ws->Image3.Empty());
   }
 }
 
 TEST(FeaturesChainCode, ALongWalkAgreesInCodesTextAndCount) {
   auto ws = WhiteWorkspace();
   for (const auto& [y, x] : Serpentine()) ws->WorkPlane[y][x] = 0;
-  ScriptedUi ui;
-  ChainCode(*ws, ui);
+  ASSERT_EQ(EncodeChainCode(*ws).size(), 551u);
   ASSERT_EQ(ws->ChainCodes.size(), 551u);
-  EXPECT_EQ(ws->Form.Edit7, "551");
   std::string text;
   for (const auto code : ws->ChainCodes) text += std::to_string(code) + ",";
   EXPECT_EQ(ws->ChainCodeText, text);
-  EXPECT_EQ(ws->Form.Memo3, text + " ");
-  EXPECT_EQ(ws->Form.Memo3.size(), 551u * 2 + 1);
+  EXPECT_EQ(ChainCodeFileText(*ws), text + " ");
+  EXPECT_EQ(ChainCodeFileText(*ws).size(), 551u * 2 + 1);
 }
 
 TEST(FeaturesChainCode, EachRunStartsAfreshAndTouchesNothingElse) {
@@ -205,18 +200,16 @@ TEST(FeaturesChainCode, EachRunStartsAfreshAndTouchesNothingElse) {
   for (auto& row : ws->WorkPlane) row.fill(0);
   ws->ColumnCountList.Add("7");
   ws->CellCopy[3][3] = 9;
-  ScriptedUi ui;
-  ChainCode(*ws, ui);
-  EXPECT_EQ(ws->Form.Edit7, "268");
+  EXPECT_EQ(EncodeChainCode(*ws).size(), 268u);
 
   for (auto& row : ws->WorkPlane) row.fill(255);
   PaintSquare(*ws, 10, 10);
   const Plane plane = ws->WorkPlane;
-  ChainCode(*ws, ui);
-  const auto memo = ws->Form.Memo3;
+  EncodeChainCode(*ws);
+  const auto text = ChainCodeFileText(*ws);
   const auto codes = ws->ChainCodes;
-  ChainCode(*ws, ui);
-  EXPECT_EQ(ws->Form.Memo3, memo);
+  EncodeChainCode(*ws);
+  EXPECT_EQ(ChainCodeFileText(*ws), text);
   EXPECT_EQ(ws->ChainCodes, codes);
   EXPECT_EQ(ws->ChainCodes, (std::vector<std::int32_t>{2, 2, 4, 4, 6, 6, 0, 2}));
   EXPECT_EQ(ws->ChainCodeText, "2,2,4,4,6,6,0,2,");
@@ -229,11 +222,10 @@ TEST(FeaturesChainCode, DrawsTheMarksOnACopyOfTheSecondPicture) {
   auto ws = WhiteWorkspace();
   PaintSquare(*ws, 10, 10);
   PaintBlack(*ws, {{5, 5}});
-  ws->Image2.Picture = GreyPicture(52, 96);
-  const Bitmap image2 = ws->Image2.Picture;
-  ScriptedUi ui;
-  ChainCode(*ws, ui);
-  const Bitmap& image3 = ws->Image3.Picture;
+  ws->Image2 = GreyPicture(52, 96);
+  const Bitmap image2 = ws->Image2;
+  EncodeChainCode(*ws);
+  const Bitmap& image3 = ws->Image3;
   ASSERT_EQ(image3.Width(), 52);
   ASSERT_EQ(image3.Height(), 96);
   auto marked = SquareBorder(10, 10);
@@ -243,16 +235,16 @@ TEST(FeaturesChainCode, DrawsTheMarksOnACopyOfTheSecondPicture) {
       const int want = (y >= CellHeight || x >= CellWidth) ? 77 : marked.count({y, x}) ? 0 : 255;
       ASSERT_EQ(GreyAt(image3, x, y), want) << "pixel " << x << "," << y;
     }
-  EXPECT_TRUE(ws->Image2.Picture == image2);
+  EXPECT_TRUE(ws->Image2 == image2);
 
   // A picture smaller than the cell gets only its own pixels.
-  ws->Image2.Picture = GreyPicture(11, 12);
-  ChainCode(*ws, ui);
-  ASSERT_EQ(ws->Image3.Picture.Width(), 11);
-  ASSERT_EQ(ws->Image3.Picture.Height(), 12);
-  EXPECT_EQ(GreyAt(ws->Image3.Picture, 10, 11), 0);  // the square's corner (11, 10)
-  EXPECT_EQ(GreyAt(ws->Image3.Picture, 5, 5), 0);
-  EXPECT_EQ(GreyAt(ws->Image3.Picture, 0, 0), 255);
+  ws->Image2 = GreyPicture(11, 12);
+  EncodeChainCode(*ws);
+  ASSERT_EQ(ws->Image3.Width(), 11);
+  ASSERT_EQ(ws->Image3.Height(), 12);
+  EXPECT_EQ(GreyAt(ws->Image3, 10, 11), 0);  // the square's corner (11, 10)
+  EXPECT_EQ(GreyAt(ws->Image3, 5, 5), 0);
+  EXPECT_EQ(GreyAt(ws->Image3, 0, 0), 255);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "features/FeatureCommands.h"
 #include "features_fixtures.h"
-#include "platform/ChartPicture.h"
+#include "features/FeatureCharts.h"
 #include "platform/Failure.h"
-#include "platform/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -44,9 +43,13 @@ std::uint32_t U32At(const std::string& bytes, std::size_t at) {
   return v;
 }
 
+// The window's chain-code box before any walk.
+const std::string kDesignText = "Memo3\r\n";
+
 struct BytesCase {
   const char* name;
-  std::function<void(Workspace&, Ui&)> run;
+  // Runs commands and returns the chain-code text the front end then shows.
+  std::function<std::string(Workspace&)> run;
   std::string x, y, chaincode, hor, ver, area;
 };
 
@@ -55,28 +58,30 @@ TEST(FeaturesFiles, WriteTheListsAndTheMemoByteForByte) {
   for (int x = 0; x < CellWidth; ++x) squareColumns += (x >= 10 && x <= 12 ? "3" : "0") + std::string("\r\n");
   for (int y = 0; y < CellHeight; ++y) squareRows += (y >= 10 && y <= 12 ? "3" : "0") + std::string("\r\n");
   const BytesCase cases[] = {
-      {"right after start", [](Workspace&, Ui&) {}, "", "", "Memo3\r\n", "", "", ""},
+      {"right after start", [](Workspace&) { return kDesignText; }, "", "", "Memo3\r\n", "", "", ""},
       {"blank cell",
-       [](Workspace& ws, Ui& ui) {
-         ProjectionFeatures(ws, ui);
-         ChainCode(ws, ui);
+       [](Workspace& ws) {
+         MeasureProjections(ws);
+         EncodeChainCode(ws);
+         return ChainCodeFileText(ws);
        },
        Lines("0", 46), Lines("0", 90), " ", "0\r\n", "0\r\n", kArea + "0\r\n"},
       {"never-written plane, no chain code yet",
-       [](Workspace& ws, Ui& ui) {
+       [](Workspace& ws) {
          for (auto& row : ws.WorkPlane) row.fill(0);
-         ProjectionFeatures(ws, ui);
+         MeasureProjections(ws);
+         return kDesignText;
        },
        Lines("90", 46), Lines("46", 90), "Memo3\r\n", "90\r\n", "46\r\n", kArea + "4140\r\n"},
       {"square",
-       [](Workspace& ws, Ui& ui) {
+       [](Workspace& ws) {
          PaintSquare(ws, 10, 10);
-         ProjectionFeatures(ws, ui);
-         ChainCode(ws, ui);
+         MeasureProjections(ws);
+         EncodeChainCode(ws);
+         return ChainCodeFileText(ws);
        },
        squareColumns, squareRows, "2,2,4,4,6,6,0,2, ", "0\r\n", "0\r\n", kArea + "9\r\n"},
-      {"memo typed by the user",
-       [](Workspace& ws, Ui&) { ws.Form.Memo3 = "面積\r\nab\xF0\x9F\x98\x80"; },
+      {"memo typed by the user", [](Workspace&) { return std::string("面積\r\nab\xF0\x9F\x98\x80"); },
        "", "", kArea + "\r\nab?", "", "", ""},
   };
   for (const auto& c : cases) {
@@ -84,9 +89,8 @@ TEST(FeaturesFiles, WriteTheListsAndTheMemoByteForByte) {
     TempDir dir;
     WriteFileBytes(dir / "X.txt", "an older file, longer than the new one\r\n");
     auto ws = WhiteWorkspace();
-    ScriptedUi ui;
-    c.run(*ws, ui);
-    SaveFeatureFiles(*ws, dir.path(), ChartPictures::Skip);
+    const std::string chainCodeText = c.run(*ws);
+    SaveFeatureFiles(*ws, dir.path(), chainCodeText, ChartPictures::Skip);
     EXPECT_EQ(ReadFileBytes(dir / "X.txt"), c.x);
     EXPECT_EQ(ReadFileBytes(dir / "Y.txt"), c.y);
     EXPECT_EQ(ReadFileBytes(dir / "chaincode.txt"), c.chaincode);
@@ -97,7 +101,7 @@ TEST(FeaturesFiles, WriteTheListsAndTheMemoByteForByte) {
               (std::set<std::string>{"X.txt", "Y.txt", "chaincode.txt", "Hor.txt", "Ver.txt", "area.txt"}));
 
     // A second press rewrites the same bytes.
-    SaveFeatureFiles(*ws, dir.path(), ChartPictures::Skip);
+    SaveFeatureFiles(*ws, dir.path(), chainCodeText, ChartPictures::Skip);
     EXPECT_EQ(ReadFileBytes(dir / "X.txt"), c.x);
     EXPECT_EQ(ReadFileBytes(dir / "chaincode.txt"), c.chaincode);
   }
@@ -106,11 +110,10 @@ TEST(FeaturesFiles, WriteTheListsAndTheMemoByteForByte) {
 TEST(FeaturesFiles, LengthsAfterABlankCellAndTheSquaresChainCode) {
   TempDir dir;
   auto ws = WhiteWorkspace();
-  ScriptedUi ui;
-  ProjectionFeatures(*ws, ui);
+  MeasureProjections(*ws);
   PaintSquare(*ws, 10, 10);
-  ChainCode(*ws, ui);
-  SaveFeatureFiles(*ws, dir.path(), ChartPictures::Skip);
+  EncodeChainCode(*ws);
+  SaveFeatureFiles(*ws, dir.path(), ChainCodeFileText(*ws), ChartPictures::Skip);
   EXPECT_EQ(fs::file_size(dir / "X.txt"), 138u);
   EXPECT_EQ(fs::file_size(dir / "Y.txt"), 270u);
   EXPECT_EQ(fs::file_size(dir / "chaincode.txt"), 17u);
@@ -121,19 +124,15 @@ TEST(FeaturesFiles, ChartPicturesAreBmpFilesOfTheChartsClientArea) {
   TempDir dir;
   auto ws = WhiteWorkspace();
   PaintSquare(*ws, 40, 20);
-  ScriptedUi ui;
-  ProjectionFeatures(*ws, ui);
-  SaveFeatureFiles(*ws, dir.path(), ChartPictures::Draw);
+  MeasureProjections(*ws);
+  SaveFeatureFiles(*ws, dir.path(), ChainCodeFileText(*ws), ChartPictures::Draw);
   EXPECT_EQ(Entries(dir.path()).size(), 8u);
 
   struct Chart {
     const char* file;
-    const char* title;
-    bool multiLine;
-    const ChartSeries& series;
+    LineChart chart;
   };
-  const Chart charts[] = {{"X.bmp", kChart1Title, true, ws->Series1},
-                          {"Y.bmp", kChart2Title, false, ws->Series2}};
+  const Chart charts[] = {{"X.bmp", ColumnChart(*ws)}, {"Y.bmp", RowChart(*ws)}};
   for (const auto& chart : charts) {
     SCOPED_TRACE(chart.file);
     const std::string bytes = ReadFileBytes(dir / chart.file);
@@ -149,7 +148,7 @@ TEST(FeaturesFiles, ChartPicturesAreBmpFilesOfTheChartsClientArea) {
                                      static_cast<int>(bytes.size()), "BMP"));
     ASSERT_EQ(decoded.width(), 398);
     ASSERT_EQ(decoded.height(), 118);
-    const QImage drawn = DrawChart(chart.title, chart.multiLine, chart.series, 398, 118).image();
+    const QImage drawn = PaintLineChart(chart.chart, 398, 118).image();
     EXPECT_TRUE(decoded.convertToFormat(QImage::Format_RGB32) == drawn.convertToFormat(QImage::Format_RGB32));
     int red = 0;
     for (int y = 0; y < 118; ++y)
@@ -164,12 +163,11 @@ TEST(FeaturesFiles, ChartPicturesAreBmpFilesOfTheChartsClientArea) {
 TEST(FeaturesFiles, AFailureStopsAtThatFileAndLeavesNoPartialFile) {
   TempDir dir;
   auto ws = WhiteWorkspace();
-  ScriptedUi ui;
-  ProjectionFeatures(*ws, ui);
+  MeasureProjections(*ws);
   fs::create_directory(dir / "Y.txt");
   WriteFileBytes(dir / "Hor.txt", "old\r\n");
   try {
-    SaveFeatureFiles(*ws, dir.path(), ChartPictures::Draw);
+    SaveFeatureFiles(*ws, dir.path(), ChainCodeFileText(*ws), ChartPictures::Draw);
     FAIL() << "saving over a folder succeeded";
   } catch (const Failure& f) {
     EXPECT_EQ(std::string(f.what()), "Cannot create file " + (dir / "Y.txt").string());
@@ -190,7 +188,7 @@ TEST(FeaturesFiles, AMissingFolderFailsOnTheFirstFile) {
   };
   for (const Case c : {Case{ChartPictures::Draw, "X.bmp"}, Case{ChartPictures::Skip, "X.txt"}}) {
     try {
-      SaveFeatureFiles(*ws, missing, c.charts);
+      SaveFeatureFiles(*ws, missing, ChainCodeFileText(*ws), c.charts);
       FAIL() << "saving into a missing folder succeeded";
     } catch (const Failure& f) {
       EXPECT_EQ(std::string(f.what()), "Cannot create file " + (missing / c.first).string());
@@ -213,16 +211,15 @@ class FeaturesFilesInCurrentDirectory : public ::testing::Test {
 
 TEST_F(FeaturesFilesInCurrentDirectory, UsesAndReportsTheBareNames) {
   auto ws = WhiteWorkspace();
-  ScriptedUi ui;
-  ProjectionFeatures(*ws, ui);
-  SaveFeatureFiles(*ws, "", ChartPictures::Skip);
+  MeasureProjections(*ws);
+  SaveFeatureFiles(*ws, "", kDesignText, ChartPictures::Skip);
   EXPECT_EQ(ReadFileBytes(dir_ / "Ver.txt"), "0\r\n");
   EXPECT_EQ(ReadFileBytes(dir_ / "chaincode.txt"), "Memo3\r\n");
 
   fs::remove(dir_ / "area.txt");
   fs::create_directory(dir_ / "area.txt");
   try {
-    SaveFeatureFiles(*ws, "", ChartPictures::Skip);
+    SaveFeatureFiles(*ws, "", kDesignText, ChartPictures::Skip);
     FAIL() << "saving over a folder succeeded";
   } catch (const Failure& f) {
     EXPECT_EQ(std::string(f.what()), "Cannot create file area.txt");

@@ -1,7 +1,7 @@
 #include "features/CellPicture.h"
+#include "features/FeatureCharts.h"
 #include "features/FeatureCommands.h"
 #include "features_fixtures.h"
-#include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,11 @@ TEST(FeaturesProjection, CountsOnlyExactZeroInsideTheCell) {
     auto ws = WhiteWorkspace();
     c.paint(*ws);
     const Plane before = ws->WorkPlane;
-    ScriptedUi ui;
-    ProjectionFeatures(*ws, ui);
+    EXPECT_TRUE(ColumnChart(*ws).values.empty()) << "no points before the first run";
+    const ProjectionRun run = MeasureProjections(*ws);
+    const Measurements& m = run.measurements;
+    const LineChart columnChart = ColumnChart(*ws);
+    const LineChart rowChart = RowChart(*ws);
 
     std::string columnText;
     for (int x = 0; x < CellWidth; ++x) {
@@ -89,8 +92,8 @@ TEST(FeaturesProjection, CountsOnlyExactZeroInsideTheCell) {
       EXPECT_EQ(ws->ColumnCounts[x], want) << "column " << x;
       ASSERT_EQ(ws->ColumnCountList.Count(), std::size_t(CellWidth));
       EXPECT_EQ(ws->ColumnCountList.Lines()[x], std::to_string(want));
-      EXPECT_EQ(ws->Series1.Values[x], want);
-      EXPECT_EQ(ws->Series1.Labels[x], std::to_string(x));
+      EXPECT_EQ(m.columns[x], want);
+      EXPECT_EQ(columnChart.values[x], want);
       columnText += std::to_string(want) + ",";
     }
     std::string rowText;
@@ -99,19 +102,19 @@ TEST(FeaturesProjection, CountsOnlyExactZeroInsideTheCell) {
       EXPECT_EQ(ws->RowCounts[y], want) << "row " << y;
       ASSERT_EQ(ws->RowCountList.Count(), std::size_t(CellHeight));
       EXPECT_EQ(ws->RowCountList.Lines()[y], std::to_string(want));
-      EXPECT_EQ(ws->Series2.Values[y], want);
-      EXPECT_EQ(ws->Series2.Labels[y], std::to_string(y));
+      EXPECT_EQ(m.rows[y], want);
+      EXPECT_EQ(rowChart.values[y], want);
       rowText += std::to_string(want) + ",";
     }
-    EXPECT_EQ(ws->Series1.Values.size(), std::size_t(CellWidth));
-    EXPECT_EQ(ws->Series2.Values.size(), std::size_t(CellHeight));
+    EXPECT_EQ(columnChart.values.size(), std::size_t(CellWidth));
+    EXPECT_EQ(rowChart.values.size(), std::size_t(CellHeight));
+    EXPECT_EQ(columnChart.title, "投影至X方向的黑點數");
+    EXPECT_EQ(rowChart.title, "投影至Y方向的黑點數");
     EXPECT_EQ(ws->ColumnCountText, columnText);
     EXPECT_EQ(ws->RowCountText, rowText);
-    EXPECT_EQ(ws->Form.Memo1, columnText + " ");
-    EXPECT_EQ(ws->Form.Memo2, rowText + " ");
-    EXPECT_EQ(ws->Form.Edit2, c.edit2);
-    EXPECT_EQ(ws->Form.Edit3, c.edit3);
-    EXPECT_EQ(ws->Form.Edit4, c.edit4);
+    EXPECT_EQ(std::to_string(m.centreColumn), c.edit2);
+    EXPECT_EQ(std::to_string(m.centreRow), c.edit3);
+    EXPECT_EQ(std::to_string(m.area), c.edit4);
     EXPECT_EQ(ws->CentreColumnList.Lines(), std::vector<std::string>{c.edit2});
     EXPECT_EQ(ws->CentreRowList.Lines(), std::vector<std::string>{c.edit3});
     EXPECT_EQ(ws->AreaList.Lines(), std::vector<std::string>{std::string("面積") + c.edit4});
@@ -123,10 +126,9 @@ TEST(FeaturesProjection, CountsOnlyExactZeroInsideTheCell) {
 
 TEST(FeaturesProjection, BlankCellGivesTheLiteralTexts) {
   auto ws = WhiteWorkspace();
-  ScriptedUi ui;
-  ProjectionFeatures(*ws, ui);
-  EXPECT_EQ(ws->Form.Memo1, Repeat("0,", 46) + " ");
-  EXPECT_EQ(ws->Form.Memo2, Repeat("0,", 90) + " ");
+  MeasureProjections(*ws);
+  EXPECT_EQ(ws->ColumnCountText, Repeat("0,", 46));
+  EXPECT_EQ(ws->RowCountText, Repeat("0,", 90));
   EXPECT_EQ(ws->AreaList.Lines().front(), "面積0");
 }
 
@@ -135,43 +137,36 @@ TEST(FeaturesProjection, WarnsWithoutAFirstPictureAndMeasuresAllTheSame) {
     SCOPED_TRACE(withPicture ? "with a picture" : "without a picture");
     auto ws = WhiteWorkspace();
     PaintBlack(*ws, {{45, 23}});
-    if (withPicture) ws->Image1.Picture = GreyPicture(46, 90);
-    ScriptedUi ui;
-    ProjectionFeatures(*ws, ui);
-    if (withPicture)
-      EXPECT_TRUE(ui.messages.empty());
-    else
-      EXPECT_EQ(ui.messages, std::vector<std::string>{"忘記放圖囉!!"});
-    EXPECT_EQ(ws->Form.Edit4, "1");
+    if (withPicture) ws->Image1 = GreyPicture(46, 90);
+    const ProjectionRun run = MeasureProjections(*ws);
+    EXPECT_EQ(run.check, withPicture ? PictureCheck::Present : PictureCheck::Missing);
+    EXPECT_EQ(run.measurements.area, 1);
   }
 }
 
 TEST(FeaturesProjection, ASecondPressReplacesEverythingAndAccumulatesNothing) {
   auto ws = WhiteWorkspace();
-  ws->Image1.Picture = GreyPicture(46, 90);
-  ws->Image2.Picture = GreyPicture(46, 90);
+  ws->Image1 = GreyPicture(46, 90);
+  ws->Image2 = GreyPicture(46, 90);
   // Something else first, so that a left-over would show.
   for (auto& row : ws->WorkPlane) row.fill(0);
-  ScriptedUi ui;
-  ProjectionFeatures(*ws, ui);
+  MeasureProjections(*ws);
   for (auto& row : ws->WorkPlane) row.fill(255);
   PaintBlack(*ws, {{3, 4}, {3, 5}});
-  ProjectionFeatures(*ws, ui);
+  MeasureProjections(*ws);
   const auto first = std::make_tuple(ws->ColumnCountList.Lines(), ws->RowCountList.Lines(),
                                      ws->CentreColumnList.Lines(), ws->CentreRowList.Lines(),
                                      ws->AreaList.Lines(), ws->ColumnCountText, ws->RowCountText,
-                                     ws->Form.Memo1, ws->Form.Memo2, ws->Series1.Values,
-                                     ws->Series2.Labels, ws->Image3.Picture);
-  ProjectionFeatures(*ws, ui);
+                                     ws->Image3);
+  MeasureProjections(*ws);
   const auto second = std::make_tuple(ws->ColumnCountList.Lines(), ws->RowCountList.Lines(),
                                       ws->CentreColumnList.Lines(), ws->CentreRowList.Lines(),
                                       ws->AreaList.Lines(), ws->ColumnCountText, ws->RowCountText,
-                                      ws->Form.Memo1, ws->Form.Memo2, ws->Series1.Values,
-                                      ws->Series2.Labels, ws->Image3.Picture);
+                                      ws->Image3);
   EXPECT_TRUE(first == second);
   EXPECT_EQ(ws->AreaList.Lines(), std::vector<std::string>{"面積2"});
-  EXPECT_EQ(ws->Series1.Values.size(), std::size_t(CellWidth));
-  EXPECT_EQ(ws->Form.Memo1.size(), std::size_t(46 * 2 + 1));
+  EXPECT_EQ(ColumnChart(*ws).values.size(), std::size_t(CellWidth));
+  EXPECT_EQ(ws->ColumnCountText.size(), std::size_t(46 * 2));
 }
 
 struct CanvasCase {
@@ -221,11 +216,10 @@ TEST(FeaturesProjection, DrawsTheCellOnACopyOfTheSecondPicture) {
   auto ws = WhiteWorkspace();
   PaintBlack(*ws, {{0, 0}, {89, 45}, {45, 23}});
   ws->WorkPlane[1][1] = 128;
-  ws->Image2.Picture = GreyPicture(50, 95);
-  const Bitmap image2 = ws->Image2.Picture;
-  ScriptedUi ui;
-  ProjectionFeatures(*ws, ui);
-  const Bitmap& image3 = ws->Image3.Picture;
+  ws->Image2 = GreyPicture(50, 95);
+  const Bitmap image2 = ws->Image2;
+  MeasureProjections(*ws);
+  const Bitmap& image3 = ws->Image3;
   ASSERT_EQ(image3.Width(), 50);
   ASSERT_EQ(image3.Height(), 95);
   EXPECT_EQ(GreyAt(image3, 0, 0), 0);
@@ -235,12 +229,11 @@ TEST(FeaturesProjection, DrawsTheCellOnACopyOfTheSecondPicture) {
   EXPECT_EQ(GreyAt(image3, 10, 10), 255);
   EXPECT_EQ(GreyAt(image3, 46, 0), 77);
   EXPECT_EQ(GreyAt(image3, 0, 90), 77);
-  EXPECT_TRUE(ws->Image2.Picture == image2);
+  EXPECT_TRUE(ws->Image2 == image2);
 
-  ws->Image2.Picture = Bitmap();
-  ProjectionFeatures(*ws, ui);
-  EXPECT_TRUE(ws->Image3.Picture.Empty());
-  EXPECT_EQ(ws->Form.Edit4, "3");
+  ws->Image2 = Bitmap();
+  EXPECT_EQ(MeasureProjections(*ws).measurements.area, 3);
+  EXPECT_TRUE(ws->Image3.Empty());
 }
 
 }  // namespace

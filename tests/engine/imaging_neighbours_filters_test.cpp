@@ -1,6 +1,5 @@
 #include "imaging/Filters.h"
 #include "imaging/ImagingCommands.h"
-#include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -126,16 +125,15 @@ TEST(NeighboursFilter, TakesZeroPastTheLastRowAndColumnAndLeavesRowAndColumnZero
 
 struct CommandCase {
   const char* name;
-  void (*command)(Workspace&, Ui&);
+  PictureCheck (*command)(Workspace&);
   PlaneFilter filter;
-  const char* caption;
   std::int32_t flagBefore, flagAfter;
 };
 
 const CommandCase kCommands[] = {
-    {"contour", ContourPicture, LaplacianFilter, "Laplacian II  ", 0, 1},
-    {"high-pass", HighPassPicture, HighPassFilter, "高通濾波器   ", 0, 0},
-    {"high-pass after a binarisation", HighPassPicture, HighPassFilter, "高通濾波器   ", 1, 1},
+    {"contour", ExtractContour, LaplacianFilter, 0, 1},
+    {"high-pass", ApplyHighPass, HighPassFilter, 0, 0},
+    {"high-pass after a binarisation", ApplyHighPass, HighPassFilter, 1, 1},
 };
 
 Bitmap RandomPicture(int width, int height, unsigned seed) {
@@ -169,10 +167,9 @@ TEST(NeighboursFilterCommand, FiltersTheWholePlaneAndShowsItOverThePicture) {
   for (const CommandCase& c : kCommands) {
     SCOPED_TRACE(c.name);
     auto ws = Workspace::Create();
-    ScriptedUi ui;
-    ws->Image1.Picture = Bitmap(46, 90);
+    ws->Image1 = Bitmap(46, 90);
     const Bitmap before = RandomPicture(46, 90, 1);
-    ws->Image2.Picture = before;
+    ws->Image2 = before;
     ws->WorkPlane = *RandomPlane(2, true);
     ws->ProcessedFlag = c.flagBefore;
     ws->SourceSelector = 1;
@@ -180,9 +177,9 @@ TEST(NeighboursFilterCommand, FiltersTheWholePlaneAndShowsItOverThePicture) {
     auto expected = std::make_unique<Plane>();  // row 0 and column 0 stay 0, as FilterPlane starts
     c.filter(*expected, *workBefore);
 
-    c.command(*ws, ui);
+    const PictureCheck check = c.command(*ws);
 
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(check, PictureCheck::Present);
     EXPECT_TRUE(ws->FilterPlane == *expected);
     for (int y = 0; y < PlaneSize; ++y) {
       for (int x = 0; x < PlaneSize; ++x) {
@@ -192,48 +189,44 @@ TEST(NeighboursFilterCommand, FiltersTheWholePlaneAndShowsItOverThePicture) {
     }
     for (int k = 0; k < 46; ++k) EXPECT_EQ(ws->WorkPlane[0][k], 0) << "top row, column " << k;
     for (int k = 0; k < 90; ++k) EXPECT_EQ(ws->WorkPlane[k][0], 0) << "left column, row " << k;
-    ExpectGreyOverPlane(ws->Image2.Picture, before, *expected);
+    ExpectGreyOverPlane(ws->Image2, before, *expected);
     EXPECT_EQ(ws->ProcessedFlag, c.flagAfter);
     EXPECT_EQ(ws->SourceSelector, 1);
-    EXPECT_EQ(ws->Form.Label4, c.caption);
   }
 }
 
 TEST(NeighboursFilterCommand, RewritesOnlyThePartOfALargePictureThatFitsThePlanes) {
   auto ws = Workspace::Create();
-  ScriptedUi ui;
-  ws->Image1.Picture = Bitmap(330, 325);
+  ws->Image1 = Bitmap(330, 325);
   const Bitmap before = RandomPicture(330, 325, 3);
-  ws->Image2.Picture = before;
+  ws->Image2 = before;
   ws->WorkPlane = *RandomPlane(4, false);
   auto expected = std::make_unique<Plane>();
   HighPassFilter(*expected, ws->WorkPlane);
 
-  HighPassPicture(*ws, ui);
+  ASSERT_EQ(ApplyHighPass(*ws), PictureCheck::Present);
 
   EXPECT_TRUE(ws->WorkPlane == *expected);
-  ExpectGreyOverPlane(ws->Image2.Picture, before, *expected);
+  ExpectGreyOverPlane(ws->Image2, before, *expected);
 }
 
 TEST(NeighboursFilterCommand, WithoutAPictureWarnsAndStillFiltersThePlane) {
   for (const CommandCase& c : kCommands) {
     SCOPED_TRACE(c.name);
     auto ws = Workspace::Create();
-    ScriptedUi ui;
     ws->WorkPlane = *RandomPlane(5, true);
     ws->ProcessedFlag = c.flagBefore;
     const auto workBefore = std::make_unique<Plane>(ws->WorkPlane);
     auto expected = std::make_unique<Plane>();
     c.filter(*expected, *workBefore);
 
-    c.command(*ws, ui);
+    const PictureCheck check = c.command(*ws);
 
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"忘記放圖囉!!"});
+    EXPECT_EQ(check, PictureCheck::Missing);
     EXPECT_TRUE(ws->FilterPlane == *expected);
     EXPECT_TRUE(ws->WorkPlane == *workBefore);
-    EXPECT_TRUE(ws->Image2.Picture.Empty());
+    EXPECT_TRUE(ws->Image2.Empty());
     EXPECT_EQ(ws->ProcessedFlag, c.flagAfter);
-    EXPECT_EQ(ws->Form.Label4, c.caption);
   }
 }
 

@@ -1,6 +1,5 @@
 #include "imaging/ImagingCommands.h"
 #include "imaging/Thinning.h"
-#include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -180,8 +179,7 @@ TEST(NeighboursThinning, TheFilledCellStopsChangingWithinOneRun) {
 
 TEST(NeighboursThinCommand, ShowsTheThinnedPictureAndHandsOnItsRedBytes) {
   auto ws = Workspace::Create();
-  ScriptedUi ui;
-  ws->Image1.Picture = Bitmap(46, 90);
+  ws->Image1 = Bitmap(46, 90);
   Bitmap picture(12, 6);
   for (int x = 1; x <= 5; ++x) SetPixel(picture, x, 1, 0, 50, 200);  // a line, black by its blue byte
   for (int y = 3; y <= 4; ++y) {
@@ -189,18 +187,18 @@ TEST(NeighboursThinCommand, ShowsTheThinnedPictureAndHandsOnItsRedBytes) {
   }
   SetPixel(picture, 1, 4, 7, 9, 0);   // white by its blue byte, red 0
   SetPixel(picture, 10, 0, 0, 0, 0);  // black in the top row: stays
-  ws->Image2.Picture = picture;
+  ws->Image2 = picture;
   for (auto& row : ws->WorkPlane) row.fill(123);
   ws->FilterPlane[5][5] = 77;
   ws->ProcessedFlag = 1;
 
-  ThinPicture(*ws, ui);
+  ASSERT_EQ(ThinPicture(*ws), PictureCheck::Present);
 
   Bitmap expected = picture;
   for (int y = 3; y <= 4; ++y) {
     for (int x = 8; x <= 9; ++x) SetPixel(expected, x, y, 255, 255, 255);
   }
-  EXPECT_TRUE(ws->Image2.Picture == expected);
+  EXPECT_TRUE(ws->Image2 == expected);
   for (int y = 0; y < PlaneSize; ++y) {
     for (int x = 0; x < PlaneSize; ++x) {
       std::int32_t want = 123;
@@ -212,17 +210,14 @@ TEST(NeighboursThinCommand, ShowsTheThinnedPictureAndHandsOnItsRedBytes) {
   EXPECT_EQ(ws->WorkPlane[4][1], 0);
   EXPECT_EQ(ws->WorkPlane[0][10], 0);
   EXPECT_EQ(ws->WorkPlane[3][8], 255);
-  EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(ws->SourceSelector, 1);
   EXPECT_EQ(ws->ProcessedFlag, 1);
   EXPECT_EQ(ws->FilterPlane[5][5], 77);
-  EXPECT_EQ(ws->Form.Label4, "細化   ");
 }
 
 TEST(NeighboursThinCommand, HandsOnOnlyThePartOfALargePictureThatFitsThePlane) {
   auto ws = Workspace::Create();
-  ScriptedUi ui;
-  ws->Image1.Picture = Bitmap(330, 325);
+  ws->Image1 = Bitmap(330, 325);
   std::vector<std::string> art(325, std::string(330, '.'));
   for (int y = 100; y <= 104; ++y) {
     for (int x = 290; x <= 328; ++x) art[y][x] = '#';  // a thick bar across column 320
@@ -231,12 +226,12 @@ TEST(NeighboursThinCommand, HandsOnOnlyThePartOfALargePictureThatFitsThePlane) {
     for (int x = 10; x <= 14; ++x) art[y][x] = '#';  // and one across row 320
   }
   const Bitmap picture = FromArt(art);
-  ws->Image2.Picture = picture;
+  ws->Image2 = picture;
 
-  ThinPicture(*ws, ui);
+  ASSERT_EQ(ThinPicture(*ws), PictureCheck::Present);
 
   const Bitmap expected = ReferenceThinning(picture);
-  EXPECT_EQ(ToArt(ws->Image2.Picture), ToArt(expected));
+  EXPECT_EQ(ToArt(ws->Image2), ToArt(expected));
   for (int y = 0; y < PlaneSize; ++y) {
     for (int x = 0; x < PlaneSize; ++x) {
       ASSERT_EQ(ws->WorkPlane[y][x], expected.ScanLine(y)[3 * x + 2]) << y << ", " << x;
@@ -244,17 +239,13 @@ TEST(NeighboursThinCommand, HandsOnOnlyThePartOfALargePictureThatFitsThePlane) {
   }
 }
 
-TEST(NeighboursThinCommand, WithoutAPictureWarnsAndStillSetsTheSelectorAndCaption) {
+TEST(NeighboursThinCommand, WithoutAPictureWarnsAndStillSetsTheSelector) {
   auto ws = Workspace::Create();
-  ScriptedUi ui;
   for (auto& row : ws->WorkPlane) row.fill(123);
 
-  ThinPicture(*ws, ui);
-
-  EXPECT_EQ(ui.messages, std::vector<std::string>{"忘記放圖囉!!"});
+  EXPECT_EQ(ThinPicture(*ws), PictureCheck::Missing);
   EXPECT_EQ(ws->SourceSelector, 1);
-  EXPECT_EQ(ws->Form.Label4, "細化   ");
-  EXPECT_TRUE(ws->Image2.Picture.Empty());
+  EXPECT_TRUE(ws->Image2.Empty());
   for (const auto& row : ws->WorkPlane) {
     for (const std::int32_t cell : row) ASSERT_EQ(cell, 123);
   }

@@ -2,7 +2,6 @@
 #include "imaging/BinarizePixel.h"
 #include "imaging/GreyLevel.h"
 #include "imaging/ImagingCommands.h"
-#include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -70,24 +69,27 @@ class BinarisePictureTest : public ::testing::Test {
   }
   static int Grey(int x, int y) { return GreyLevel(2 * x + y, 2 * x + y, 2 * x + y); }
 
-  void Binarise(int threshold) {
-    ws->Form.ScrollBar1Position = threshold;
-    BinarisePicture(*ws, ui);
+  // The canvas's size, as the window shows it.
+  struct Size {
+    int height, width;
+    bool operator==(const Size&) const = default;
+  };
+  Size Binarise(int threshold) {
+    last = BinarisePicture(*ws, threshold);
+    return {last.canvasHeight, last.canvasWidth};
   }
 
   std::unique_ptr<Workspace> ws = Workspace::Create();
-  ScriptedUi ui;
+  Binarisation last{};
 };
 
 TEST_F(BinarisePictureTest, WritesTheCellIntoWorkPlaneAndTheCanvasWithWhiteAroundIt) {
   for (const int threshold : {0, 100, 255}) {
     SCOPED_TRACE(threshold);
-    ws->Image1.Picture = Painted(CellWidth, CellHeight, Pattern);
-    ws->Form.Edit1 = "100";  // typed, never read
-    Binarise(threshold);
-
-    EXPECT_TRUE(ui.messages.empty());
-    const Bitmap& canvas = ws->Image2.Picture;
+    ws->Image1 = Painted(CellWidth, CellHeight, Pattern);
+    EXPECT_EQ(Binarise(threshold), (Size{90, 46}));
+    EXPECT_EQ(last.check, PictureCheck::Present);
+    const Bitmap& canvas = ws->Image2;
     ASSERT_EQ(canvas.Width(), CellWidth);
     ASSERT_EQ(canvas.Height(), CellHeight);
     for (int y = 0; y < PlaneSize; ++y)
@@ -101,22 +103,16 @@ TEST_F(BinarisePictureTest, WritesTheCellIntoWorkPlaneAndTheCanvasWithWhiteAroun
       }
     EXPECT_EQ(ws->Threshold, threshold);
     EXPECT_EQ(ws->PixelValue, Grey(45, 89) > threshold ? 255 : 0);
-    EXPECT_EQ(ws->Form.Edit1, std::to_string(threshold));
-    EXPECT_EQ(ws->Form.Edit5, "90");
-    EXPECT_EQ(ws->Form.Edit6, "46");
-    EXPECT_EQ(ws->Form.Label4, "二值化");
     EXPECT_EQ(ws->ProcessedFlag, 1);
-    EXPECT_EQ(ws->Image1.Picture, Painted(CellWidth, CellHeight, Pattern));
+    EXPECT_EQ(ws->Image1, Painted(CellWidth, CellHeight, Pattern));
   }
 }
 
 TEST_F(BinarisePictureTest, ALargerCanvasKeepsItsColoursOutsideTheCell) {
   const Bitmap picture = Painted(60, 100, Pattern);
-  ws->Image1.Picture = picture;
-  Binarise(90);
-  const Bitmap& canvas = ws->Image2.Picture;
-  EXPECT_EQ(ws->Form.Edit5, "100");
-  EXPECT_EQ(ws->Form.Edit6, "60");
+  ws->Image1 = picture;
+  EXPECT_EQ(Binarise(90), (Size{100, 60}));
+  const Bitmap& canvas = ws->Image2;
   EXPECT_EQ(PixelAt(canvas, 10, 10), (Bgr{0, 0, 0}));
   EXPECT_EQ(PixelAt(canvas, 45, 89), (Bgr{255, 255, 255}));
   EXPECT_EQ(PixelAt(canvas, 46, 0), Pattern(46, 0));
@@ -126,12 +122,10 @@ TEST_F(BinarisePictureTest, ALargerCanvasKeepsItsColoursOutsideTheCell) {
 
 // The cell always reaches WorkPlane whole; a small canvas takes only what fits.
 TEST_F(BinarisePictureTest, ASmallOrMissingCanvasStillGivesTheWholeCellInWorkPlane) {
-  ws->Image1.Picture = Solid(20, 30, {9, 9, 9});
-  Binarise(50);
-  EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(ws->Form.Edit5, "30");
-  EXPECT_EQ(ws->Form.Edit6, "20");
-  const Bitmap& small = ws->Image2.Picture;
+  ws->Image1 = Solid(20, 30, {9, 9, 9});
+  EXPECT_EQ(Binarise(50), (Size{30, 20}));
+  EXPECT_EQ(last.check, PictureCheck::Present);
+  const Bitmap& small = ws->Image2;
   ASSERT_EQ(small.Width(), 20);
   ASSERT_EQ(small.Height(), 30);
   for (int y = 0; y < 30; ++y)
@@ -142,13 +136,11 @@ TEST_F(BinarisePictureTest, ASmallOrMissingCanvasStillGivesTheWholeCellInWorkPla
   EXPECT_EQ(ws->WorkPlane[89][45], 255);  // level 179
   EXPECT_EQ(ws->WorkPlane[10][20], 0);    // level 50
 
-  ws->Image1.Picture = Bitmap();
+  ws->Image1 = Bitmap();
   ws->WorkPlane[89][45] = 7;
-  Binarise(200);
-  EXPECT_EQ(ui.messages, std::vector<std::string>{kMissingPictureWarning});
-  EXPECT_TRUE(ws->Image2.Picture.Empty());
-  EXPECT_EQ(ws->Form.Edit5, "0");
-  EXPECT_EQ(ws->Form.Edit6, "0");
+  EXPECT_EQ(Binarise(200), (Size{0, 0}));
+  EXPECT_EQ(last.check, PictureCheck::Missing);
+  EXPECT_TRUE(ws->Image2.Empty());
   EXPECT_EQ(ws->WorkPlane[89][45], 0);
   EXPECT_EQ(ws->ProcessedFlag, 1);
 }
@@ -156,21 +148,17 @@ TEST_F(BinarisePictureTest, ASmallOrMissingCanvasStillGivesTheWholeCellInWorkPla
 // After a thinning the next binarisation draws on the second view's picture,
 // the one after it on the first view's again.
 TEST_F(BinarisePictureTest, DrawsOnceOnTheSecondPictureAfterAThinning) {
-  ws->Image1.Picture = Painted(CellWidth, CellHeight, Pattern);
-  ws->Image2.Picture = Solid(50, 95, {1, 2, 3});
+  ws->Image1 = Painted(CellWidth, CellHeight, Pattern);
+  ws->Image2 = Solid(50, 95, {1, 2, 3});
   ws->SourceSelector = 1;
 
-  Binarise(100);
+  EXPECT_EQ(Binarise(100), (Size{95, 50}));
   EXPECT_EQ(ws->SourceSelector, 0);
-  EXPECT_EQ(ws->Form.Edit5, "95");
-  EXPECT_EQ(ws->Form.Edit6, "50");
-  EXPECT_EQ(PixelAt(ws->Image2.Picture, 49, 94), (Bgr{1, 2, 3}));
+  EXPECT_EQ(PixelAt(ws->Image2, 49, 94), (Bgr{1, 2, 3}));
 
-  Binarise(100);
+  EXPECT_EQ(Binarise(100), (Size{90, 46}));
   EXPECT_EQ(ws->SourceSelector, 0);
-  EXPECT_EQ(ws->Form.Edit5, "90");
-  EXPECT_EQ(ws->Form.Edit6, "46");
-  EXPECT_EQ(ws->Image2.Picture.Width(), CellWidth);
+  EXPECT_EQ(ws->Image2.Width(), CellWidth);
 }
 
 }  // namespace

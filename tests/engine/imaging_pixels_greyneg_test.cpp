@@ -1,6 +1,5 @@
 #include "engine/imaging_pixels_fixtures.h"
 #include "imaging/ImagingCommands.h"
-#include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +21,13 @@ class GreyAndNegativeTest : public ::testing::Test {
 
   // Opening a picture shows it in both views and fills the colour planes.
   void Open(const Bitmap& picture) {
-    ws->Image1.Picture = picture;
-    ws->Image2.Picture = picture;
+    ws->Image1 = picture;
+    ws->Image2 = picture;
     testing::FillColourPlanes(*ws, picture);
     ws->ProcessedFlag = 0;
   }
 
   std::unique_ptr<Workspace> ws = Workspace::Create();
-  ScriptedUi ui;
 };
 
 TEST_F(GreyAndNegativeTest, GreyLevelConvertsTheFirstPictureFromItsOwnBytes) {
@@ -38,13 +36,13 @@ TEST_F(GreyAndNegativeTest, GreyLevelConvertsTheFirstPictureFromItsOwnBytes) {
     return pixels[y][x];
   });
   Open(picture);
-  ws->Image2.Picture = Solid(46, 90, {0, 0, 0});  // what a binarisation showed
+  ws->Image2 = Solid(46, 90, {0, 0, 0});  // what a binarisation showed
   testing::FillPlane(ws->BluePlane, 0);           // the planes are not the source
 
-  GreyLevelPicture(*ws, ui);
+  EXPECT_EQ(MakeGreyLevelPicture(*ws), PictureCheck::Present);
 
   const int greys[2][3] = {{140, 76, 149}, {29, 255, 0}};
-  const Bitmap& grey = ws->Image2.Picture;
+  const Bitmap& grey = ws->Image2;
   ASSERT_EQ(grey.Width(), 3);
   ASSERT_EQ(grey.Height(), 2);
   for (int y = 0; y < 2; ++y)
@@ -56,10 +54,8 @@ TEST_F(GreyAndNegativeTest, GreyLevelConvertsTheFirstPictureFromItsOwnBytes) {
   EXPECT_EQ(ws->WorkPlane[0][3], 7);
   EXPECT_EQ(ws->WorkPlane[2][0], 7);
   EXPECT_EQ(ws->PixelValue, 0);
-  EXPECT_EQ(ws->Form.Label4, "灰階化   ");
-  EXPECT_EQ(ws->Image1.Picture, picture);
+  EXPECT_EQ(ws->Image1, picture);
   EXPECT_EQ(ws->ProcessedFlag, 0);
-  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(GreyAndNegativeTest, NegativeOfTheColourPlanesIgnoresTheGreyPictureShownAndRepeatsAlike) {
@@ -68,12 +64,12 @@ TEST_F(GreyAndNegativeTest, NegativeOfTheColourPlanesIgnoresTheGreyPictureShownA
   ws->GreenPlane[1][2] = 20;
   ws->RedPlane[1][2] = 30 + 256;  // only the low byte counts
 
-  GreyLevelPicture(*ws, ui);
+  ASSERT_EQ(MakeGreyLevelPicture(*ws), PictureCheck::Present);
   const auto workPlaneAfterGrey = ws->WorkPlane;
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
-    NegativePicture(*ws, ui);
-    const Bitmap& negative = ws->Image2.Picture;
+    EXPECT_EQ(InvertPicture(*ws), PictureCheck::Present);
+    const Bitmap& negative = ws->Image2;
     ASSERT_EQ(negative.Width(), 4);
     ASSERT_EQ(negative.Height(), 3);
     EXPECT_EQ(PixelAt(negative, 2, 1), (Bgr{245, 235, 225}));
@@ -84,25 +80,24 @@ TEST_F(GreyAndNegativeTest, NegativeOfTheColourPlanesIgnoresTheGreyPictureShownA
           ASSERT_EQ(PixelAt(negative, x, y), (Bgr{255 - c[0], 255 - c[1], 255 - c[2]})) << x << ", " << y;
         }
     EXPECT_EQ(ws->WorkPlane, workPlaneAfterGrey);
-    EXPECT_EQ(ws->Form.Label4, "負影像   ");
   }
 }
 
 TEST_F(GreyAndNegativeTest, NegativeOfTheFilterPlaneAlsoGoesIntoWorkPlane) {
   Open(Painted(CellWidth, CellHeight, Pattern));
   ws->ProcessedFlag = 1;  // as after a binarisation, with no filter run yet
-  NegativePicture(*ws, ui);
-  EXPECT_EQ(ws->Image2.Picture, Solid(CellWidth, CellHeight, {255, 255, 255}));
+  ASSERT_EQ(InvertPicture(*ws), PictureCheck::Present);
+  EXPECT_EQ(ws->Image2, Solid(CellWidth, CellHeight, {255, 255, 255}));
   EXPECT_EQ(ws->WorkPlane[89][45], 255);
   EXPECT_EQ(ws->WorkPlane[90][0], 7);
   EXPECT_EQ(ws->WorkPlane[0][46], 7);
 
   ws->FilterPlane[3][4] = 255;
   ws->FilterPlane[5][6] = 100;
-  NegativePicture(*ws, ui);
-  EXPECT_EQ(PixelAt(ws->Image2.Picture, 4, 3), (Bgr{0, 0, 0}));
-  EXPECT_EQ(PixelAt(ws->Image2.Picture, 6, 5), (Bgr{155, 155, 155}));
-  EXPECT_EQ(PixelAt(ws->Image2.Picture, 0, 0), (Bgr{255, 255, 255}));
+  ASSERT_EQ(InvertPicture(*ws), PictureCheck::Present);
+  EXPECT_EQ(PixelAt(ws->Image2, 4, 3), (Bgr{0, 0, 0}));
+  EXPECT_EQ(PixelAt(ws->Image2, 6, 5), (Bgr{155, 155, 155}));
+  EXPECT_EQ(PixelAt(ws->Image2, 0, 0), (Bgr{255, 255, 255}));
   EXPECT_EQ(ws->WorkPlane[3][4], 0);
   EXPECT_EQ(ws->WorkPlane[5][6], 155);
   EXPECT_EQ(ws->ProcessedFlag, 1);
@@ -115,27 +110,23 @@ TEST_F(GreyAndNegativeTest, PicturesLargerThanThePlanesStayWithinThem) {
   SetPixel(picture, 329, 324, {255, 0, 0});
   Open(picture);
 
-  GreyLevelPicture(*ws, ui);
-  EXPECT_EQ(PixelAt(ws->Image2.Picture, 329, 324), (Bgr{76, 76, 76}));
-  EXPECT_EQ(PixelAt(ws->Image2.Picture, 319, 319), (Bgr{140, 140, 140}));
+  ASSERT_EQ(MakeGreyLevelPicture(*ws), PictureCheck::Present);
+  EXPECT_EQ(PixelAt(ws->Image2, 329, 324), (Bgr{76, 76, 76}));
+  EXPECT_EQ(PixelAt(ws->Image2, 319, 319), (Bgr{140, 140, 140}));
   EXPECT_EQ(ws->WorkPlane[319][319], 140);
 
-  ws->Image2.Picture = picture;
-  NegativePicture(*ws, ui);
-  EXPECT_EQ(PixelAt(ws->Image2.Picture, 319, 319), (Bgr{155, 105, 55}));
-  EXPECT_EQ(PixelAt(ws->Image2.Picture, 320, 0), (Bgr{100, 150, 200}));
-  EXPECT_EQ(PixelAt(ws->Image2.Picture, 329, 324), (Bgr{255, 0, 0}));
+  ws->Image2 = picture;
+  ASSERT_EQ(InvertPicture(*ws), PictureCheck::Present);
+  EXPECT_EQ(PixelAt(ws->Image2, 319, 319), (Bgr{155, 105, 55}));
+  EXPECT_EQ(PixelAt(ws->Image2, 320, 0), (Bgr{100, 150, 200}));
+  EXPECT_EQ(PixelAt(ws->Image2, 329, 324), (Bgr{255, 0, 0}));
 }
 
 TEST_F(GreyAndNegativeTest, WithoutAPictureBothWarnAndShowAnEmptyPicture) {
-  for (auto command : {GreyLevelPicture, NegativePicture}) {
-    ui.messages.clear();
-    ws->Form.Label4.clear();
-    ws->Image2.Picture = Bitmap();
-    command(*ws, ui);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{kMissingPictureWarning});
-    EXPECT_TRUE(ws->Image2.Picture.Empty());
-    EXPECT_FALSE(ws->Form.Label4.empty());
+  for (auto command : {MakeGreyLevelPicture, InvertPicture}) {
+    ws->Image2 = Bitmap();
+    EXPECT_EQ(command(*ws), PictureCheck::Missing);
+    EXPECT_TRUE(ws->Image2.Empty());
     EXPECT_EQ(ws->WorkPlane[0][0], 7);
   }
 }

@@ -1,7 +1,6 @@
 #include "engine/imaging_pixels_fixtures.h"
 #include "imaging/ImagingCommands.h"
 #include "imaging/Otsu.h"
-#include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -116,26 +115,17 @@ TEST(OtsuThreshold, JudgesAColourPictureByItsBlueByteAlone) {
   EXPECT_EQ(OtsuThreshold(picture), 60);
 }
 
-TEST(ProposeOtsuThreshold, ShowsTheProposalInEdit8Only) {
+TEST(ProposeOtsuThreshold, ProposesFromTheSecondPictureAndChangesNothing) {
   auto ws = Workspace::Create();
-  ScriptedUi ui;
-  ws->Image2.Picture = GreyLevels({{30, 10}, {31, 10}, {200, 10}, {201, 10}}, 8);
-  ws->Form.ScrollBar1Position = 12;
-  ws->Form.Edit1 = "12";
+  ws->Image2 = GreyLevels({{30, 10}, {31, 10}, {200, 10}, {201, 10}}, 8);
   ws->Threshold = 12;
 
-  ProposeOtsuThreshold(*ws, ui);
-  EXPECT_EQ(ws->Form.Edit8, "31");
-  EXPECT_EQ(ws->Form.ScrollBar1Position, 12);
-  EXPECT_EQ(ws->Form.Edit1, "12");
+  EXPECT_EQ(ProposeOtsuThreshold(*ws), 31);
   EXPECT_EQ(ws->Threshold, 12);
-  EXPECT_TRUE(ui.messages.empty());
 
-  ws->Image2.Picture = Bitmap();
-  ws->Image1.Picture = Solid(5, 5, {0, 0, 0});  // the second view is what counts
-  ProposeOtsuThreshold(*ws, ui);
-  EXPECT_EQ(ws->Form.Edit8, "31");
-  EXPECT_EQ(ui.messages, std::vector<std::string>{kMissingPictureWarning});
+  ws->Image2 = Bitmap();
+  ws->Image1 = Solid(5, 5, {0, 0, 0});  // the second view is what counts
+  EXPECT_THROW(ProposeOtsuThreshold(*ws), MissingPicture);
 }
 
 }  // namespace

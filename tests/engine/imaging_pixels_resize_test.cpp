@@ -3,7 +3,6 @@
 #include "imaging/Normalisation.h"
 #include "imaging/PerformanceCounter.h"
 #include "imaging/ResizeBilinear.h"
-#include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -129,31 +128,27 @@ TEST(NormalisationCaption, ShowsTheTimeInItsShortestForm) {
   };
   const Case cases[] = {{0.5, "0.5"}, {12.0, "12"}, {0.1234567890123456, "0.123456789012346"}, {1234.5, "1234.5"}};
   for (const auto& c : cases)
-    EXPECT_EQ(NormalisationCaption(c.ms), std::string("Form1 -- 執行時間 = ") + c.number + " ms.");
+    EXPECT_EQ(NormalisationTimeText(c.ms), std::string("Form1 -- 執行時間 = ") + c.number + " ms.");
 }
 
 class NormalisePictureTest : public ::testing::Test {
  protected:
   std::unique_ptr<Workspace> ws = Workspace::Create();
-  ScriptedUi ui;
 };
 
 TEST_F(NormalisePictureTest, ReplacesTheFirstPictureByTheCellAndRefillsThePlanesCell) {
   const Bitmap source = Painted(92, 180, Pattern);
-  ws->Image1.Picture = source;
-  ws->Image2.Picture = source;
+  ws->Image1 = source;
+  ws->Image2 = source;
   testing::FillColourPlanes(*ws, source);
   ws->WorkPlane[0][0] = 17;
   ws->ProcessedFlag = 1;
 
-  NormalisePicture(*ws, ui);
+  const double elapsedMs = NormalisePicture(*ws);
 
   const Bitmap expected = ResizedToCell(source);
-  EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(ws->Image1.Picture, expected);
-  EXPECT_EQ(ws->Image2.Picture, expected);
-  EXPECT_EQ(ws->Image1.Width, CellWidth);
-  EXPECT_EQ(ws->Image1.Height, CellHeight);
+  EXPECT_EQ(ws->Image1, expected);
+  EXPECT_EQ(ws->Image2, expected);
   for (int y = 0; y < CellHeight; ++y)
     for (int x = 0; x < CellWidth; ++x) {
       const Bgr c = PixelAt(expected, x, y);
@@ -162,27 +157,21 @@ TEST_F(NormalisePictureTest, ReplacesTheFirstPictureByTheCellAndRefillsThePlanes
   // Outside the cell the planes still hold the opened picture.
   EXPECT_EQ(ws->BluePlane[0][46], Pattern(46, 0)[0]);
   EXPECT_EQ(ws->RedPlane[90][0], Pattern(0, 90)[2]);
-  const std::string prefix = "Form1 -- 執行時間 = ";
-  ASSERT_EQ(ws->Form.Caption.rfind(prefix, 0), 0u) << ws->Form.Caption;
-  EXPECT_GE(std::stod(ws->Form.Caption.substr(prefix.size())), 0.0);
-  EXPECT_TRUE(ws->Form.Caption.ends_with(" ms."));
+  EXPECT_GE(elapsedMs, 0.0);
   EXPECT_EQ(ws->WorkPlane[0][0], 17);
   EXPECT_EQ(ws->ProcessedFlag, 1);
 
   // Once normalised, a second run resamples at scale 1 and changes nothing.
-  NormalisePicture(*ws, ui);
-  EXPECT_EQ(ws->Image1.Picture, expected);
+  NormalisePicture(*ws);
+  EXPECT_EQ(ws->Image1, expected);
 }
 
 TEST_F(NormalisePictureTest, WithoutAPictureOnlyWarns) {
   ws->BluePlane[5][5] = 9;
-  ws->Image2.Picture = Solid(3, 3, {1, 2, 3});
-  NormalisePicture(*ws, ui);
-  EXPECT_EQ(ui.messages, std::vector<std::string>{kMissingPictureWarning});
-  EXPECT_TRUE(ws->Image1.Picture.Empty());
-  EXPECT_EQ(ws->Image1.Width, 320);
-  EXPECT_EQ(ws->Form.Caption, "Form1");
-  EXPECT_EQ(ws->Image2.Picture, Solid(3, 3, {1, 2, 3}));
+  ws->Image2 = Solid(3, 3, {1, 2, 3});
+  EXPECT_THROW(NormalisePicture(*ws), MissingPicture);
+  EXPECT_TRUE(ws->Image1.Empty());
+  EXPECT_EQ(ws->Image2, Solid(3, 3, {1, 2, 3}));
   EXPECT_EQ(ws->BluePlane[5][5], 9);
 }
 

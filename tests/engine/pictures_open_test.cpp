@@ -1,9 +1,8 @@
 #include "engine/pictures_fixtures.h"
-#include "pictures/PictureCommands.h"
+#include "pictures/OpenPicture.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "platform/JpegCodec.h"
-#include "platform/ScriptedUi.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -41,15 +40,12 @@ constexpr int kAll = 1, kJpg = 2, kJpeg = 3, kBitmaps = 4, kIcons = 5, kEmf = 6,
   return ::testing::AssertionSuccess();
 }
 
-// Everything the command may change, compared between two workspaces, except
-// the display settings and the dialog's file name, which tests check by name.
+// Everything the command may change, compared between two workspaces.
 void ExpectSameState(const Workspace& before, const Workspace& after, const std::string& what) {
   SCOPED_TRACE(what);
-  EXPECT_TRUE(after.Image1.Picture == before.Image1.Picture) << "Image1's picture";
-  EXPECT_EQ(after.Image1.Width, before.Image1.Width);
-  EXPECT_EQ(after.Image1.Height, before.Image1.Height);
-  EXPECT_TRUE(after.Image2.Picture == before.Image2.Picture) << "Image2's picture";
-  EXPECT_TRUE(after.Image3.Picture == before.Image3.Picture) << "Image3's picture";
+  EXPECT_TRUE(after.Image1 == before.Image1) << "Image1's picture";
+  EXPECT_TRUE(after.Image2 == before.Image2) << "Image2's picture";
+  EXPECT_TRUE(after.Image3 == before.Image3) << "Image3's picture";
   EXPECT_TRUE(after.BluePlane == before.BluePlane) << "BluePlane";
   EXPECT_TRUE(after.GreenPlane == before.GreenPlane) << "GreenPlane";
   EXPECT_TRUE(after.RedPlane == before.RedPlane) << "RedPlane";
@@ -58,10 +54,6 @@ void ExpectSameState(const Workspace& before, const Workspace& after, const std:
   EXPECT_EQ(after.ProcessedFlag, before.ProcessedFlag);
   EXPECT_EQ(after.SourceSelector, before.SourceSelector);
   EXPECT_EQ(after.Threshold, before.Threshold);
-  EXPECT_EQ(after.Form.Caption, before.Form.Caption);
-  EXPECT_EQ(after.Form.Edit1, before.Form.Edit1);
-  EXPECT_EQ(after.Form.Label4, before.Form.Label4);
-  EXPECT_EQ(after.Form.Memo3, before.Form.Memo3);
 }
 
 void FillPlane(Plane& plane, std::int32_t value) {
@@ -81,15 +73,10 @@ class OpenPictureTest : public testing::PictureFolder {
     ws_->ProcessedFlag = 1;
     ws_->SourceSelector = 1;
     ws_->Threshold = 128;
-    ws_->Image3.Picture = PatternPicture(4, 4);
-    ws_->Form.Edit1 = "128";
-    ws_->Form.Label4 = "Thinning";
+    ws_->Image3 = PatternPicture(4, 4);
   }
 
-  void Open(const std::string& path, int entry) {
-    ui_.openAnswers.push_back(FileChoice{path, entry});
-    OpenPicture(*ws_, ui_);
-  }
+  void Open(const std::string& path, int entry) { OpenPictureFile(*ws_, path, entry); }
 
   // Opens and returns the failure's message, or "(opened)".
   std::string OpenFailing(const std::string& path, int entry) {
@@ -104,7 +91,6 @@ class OpenPictureTest : public testing::PictureFolder {
   std::unique_ptr<Workspace> Copy() const { return std::make_unique<Workspace>(*ws_); }
 
   std::unique_ptr<Workspace> ws_ = Workspace::Create();
-  ScriptedUi ui_;
 };
 
 TEST_F(OpenPictureTest, ABitmapFileUnderTheAllEntryFillsBothViewsThePlanesTheFlagAndTheCaption) {
@@ -114,31 +100,20 @@ TEST_F(OpenPictureTest, ABitmapFileUnderTheAllEntryFillsBothViewsThePlanesTheFla
     const auto before = Copy();
     Open(path, kAll);
 
-    EXPECT_TRUE(ws_->Image1.Picture == picture);
-    EXPECT_TRUE(ws_->Image1.AutoSize);
-    EXPECT_EQ(ws_->Image1.Width, 46);
-    EXPECT_EQ(ws_->Image1.Height, 90);
-    EXPECT_TRUE(ws_->Image2.Picture == picture);
-    EXPECT_TRUE(ws_->Image2.Stretch);
-    EXPECT_EQ(ws_->Image2.Width, 46);
-    EXPECT_EQ(ws_->Image2.Height, 90);
+    EXPECT_TRUE(ws_->Image1 == picture);
+    EXPECT_TRUE(ws_->Image2 == picture);
     EXPECT_TRUE(PlanesHold(*ws_, picture));
     // Outside the picture the planes keep what they held.
     EXPECT_EQ(ws_->BluePlane[0][46], 1001);
     EXPECT_EQ(ws_->RedPlane[90][0], 1003);
     EXPECT_EQ(ws_->BluePlane[319][319], 1001);
     EXPECT_EQ(ws_->ProcessedFlag, 0);
-    EXPECT_EQ(ws_->Form.Caption, path);
-    EXPECT_EQ(ws_->OpenDialogFileName, path);
     // Not the opening's to change.
     EXPECT_EQ(ws_->SourceSelector, 1);
     EXPECT_TRUE(ws_->WorkPlane == before->WorkPlane);
     EXPECT_TRUE(ws_->FilterPlane == before->FilterPlane);
-    EXPECT_TRUE(ws_->Image3.Picture == before->Image3.Picture);
+    EXPECT_TRUE(ws_->Image3 == before->Image3);
     EXPECT_EQ(ws_->Threshold, 128);
-    EXPECT_EQ(ws_->Form.Edit1, "128");
-    EXPECT_EQ(ws_->Form.Label4, "Thinning");
-    EXPECT_TRUE(ui_.messages.empty());
   }
 }
 
@@ -146,36 +121,19 @@ TEST_F(OpenPictureTest, ABitmapFileUnderTheAllEntryFillsBothViewsThePlanesTheFla
 // the all-pictures entry shows it in the first view as well.
 TEST_F(OpenPictureTest, ABitmapFileOpensUnderEveryOtherEntryAndOnlyTheAllEntryChangesTheFirstView) {
   const Bitmap earlier = SmoothPicture(30, 20);
-  ws_->Image1.Picture = earlier;  // the first view is 320 x 240 and not fitted yet
+  ws_->Image1 = earlier;  // the first view is 320 x 240 and not fitted yet
   const Bitmap picture = PatternPicture(12, 7);
   const std::string path = Write("pic.bmp", EncodeBitmapFile(picture));
   for (int entry : {kAll, kJpeg, kBitmaps, kIcons, kEmf, kWmf}) {
     SCOPED_TRACE(entry);
-    ws_->Image1.Picture = earlier;
-    ws_->Image1.AutoSize = false;
-    ws_->Image1.Width = 320;
-    ws_->Image1.Height = 240;
-    ws_->Image2.Picture = Bitmap();
-    ws_->Image2.Stretch = false;
+    ws_->Image1 = earlier;
+    ws_->Image2 = Bitmap();
     Open(path, entry);
     const Bitmap& first = entry == kAll ? picture : earlier;
-    EXPECT_TRUE(ws_->Image1.Picture == first);
-    EXPECT_TRUE(ws_->Image1.AutoSize);
-    EXPECT_EQ(ws_->Image1.Width, first.Width());  // fitted to whatever picture it shows
-    EXPECT_EQ(ws_->Image1.Height, first.Height());
-    EXPECT_TRUE(ws_->Image2.Picture == picture);
-    EXPECT_TRUE(ws_->Image2.Stretch);
+    EXPECT_TRUE(ws_->Image1 == first);
+    EXPECT_TRUE(ws_->Image2 == picture);
     EXPECT_TRUE(PlanesHold(*ws_, picture));
-    EXPECT_EQ(ws_->Form.Caption, path);
   }
-}
-
-TEST_F(OpenPictureTest, AFirstViewWithoutAPictureKeepsItsSize) {
-  Open(Write("pic.bmp", EncodeBitmapFile(PatternPicture(12, 7))), kBitmaps);
-  EXPECT_TRUE(ws_->Image1.Picture.Empty());
-  EXPECT_TRUE(ws_->Image1.AutoSize);
-  EXPECT_EQ(ws_->Image1.Width, 320);
-  EXPECT_EQ(ws_->Image1.Height, 240);
 }
 
 TEST_F(OpenPictureTest, PaletteAnd32BitBitmapsReachTheViewsAndPlanesAs24Bit) {
@@ -204,13 +162,13 @@ TEST_F(OpenPictureTest, PaletteAnd32BitBitmapsReachTheViewsAndPlanesAs24Bit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Open(Write(c.name, c.layout.Bytes()), kAll);
-    for (const Bitmap* view : {&ws_->Image1.Picture, &ws_->Image2.Picture}) {
+    for (const Bitmap* view : {&ws_->Image1, &ws_->Image2}) {
       ASSERT_EQ(view->Width(), 2);
       ASSERT_EQ(view->Height(), 2);
       EXPECT_EQ(std::vector<int>(view->ScanLine(0), view->ScanLine(0) + 6), c.top);
       EXPECT_EQ(std::vector<int>(view->ScanLine(1), view->ScanLine(1) + 6), c.bottom);
     }
-    EXPECT_TRUE(PlanesHold(*ws_, ws_->Image2.Picture));
+    EXPECT_TRUE(PlanesHold(*ws_, ws_->Image2));
     EXPECT_EQ(ws_->BluePlane[1][1], c.bottom[3]);
   }
 }
@@ -224,7 +182,7 @@ TEST_F(OpenPictureTest, ATopDownBitmapKeepsItsFirstStoredRowAtTheTop) {
   EXPECT_EQ(ws_->BluePlane[0][0], 1);
   EXPECT_EQ(ws_->GreenPlane[1][0], 5);
   EXPECT_EQ(ws_->RedPlane[2][0], 9);
-  EXPECT_EQ(testing::PixelBytes(ws_->Image1.Picture, 0, 0), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(testing::PixelBytes(ws_->Image1, 0, 0), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(OpenPictureTest, ColourAndGreyscaleJpegFilesOpenUnderTheAllAndJpegEntries) {
@@ -252,14 +210,10 @@ TEST_F(OpenPictureTest, ColourAndGreyscaleJpegFilesOpenUnderTheAllAndJpegEntries
     ws_->ProcessedFlag = 1;
     Open(c.path, c.entry);
     const Bitmap expected = DecodeJpeg(testing::ReadFileBytes(c.path));
-    EXPECT_TRUE(ws_->Image1.Picture == expected);
-    EXPECT_TRUE(ws_->Image2.Picture == expected);
-    EXPECT_EQ(ws_->Image1.Width, 40);
-    EXPECT_EQ(ws_->Image1.Height, 30);
+    EXPECT_TRUE(ws_->Image1 == expected);
+    EXPECT_TRUE(ws_->Image2 == expected);
     EXPECT_TRUE(PlanesHold(*ws_, expected));
-    EXPECT_EQ(ws_->Form.Caption, c.path);
     EXPECT_EQ(ws_->ProcessedFlag, 0);
-    EXPECT_TRUE(ui_.messages.empty());
   }
   // The grey file was opened last: all three planes hold the same grey.
   EXPECT_EQ(ws_->BluePlane[10][20], ws_->RedPlane[10][20]);
@@ -273,9 +227,6 @@ TEST_F(OpenPictureTest, AJpegFileUnderABitmapEntryIsShownNowhereAndFailsAsNoBitm
     const auto before = Copy();
     EXPECT_EQ(OpenFailing(path, entry), "Bitmap image is not valid");
     ExpectSameState(*before, *ws_, "after the failure");
-    EXPECT_TRUE(ws_->Image1.AutoSize);
-    EXPECT_TRUE(ws_->Image2.Stretch);
-    EXPECT_EQ(ws_->OpenDialogFileName, path);
   }
 }
 
@@ -283,14 +234,10 @@ TEST_F(OpenPictureTest, AJpegFileUnderABitmapEntryIsShownNowhereAndFailsAsNoBitm
 TEST_F(OpenPictureTest,
        ABitmapFileUnderTheJpegEntryFailsWithTheDecodersErrorBeforeTheSecondViewChanges) {
   Open(Write("first.bmp", EncodeBitmapFile(PatternPicture(8, 8))), kAll);
-  ws_->Image2.Stretch = false;
-  ws_->Image1.AutoSize = false;
   const auto before = Copy();
   const std::string path = Write("really-a-bitmap.jpg", EncodeBitmapFile(PatternPicture(5, 5)));
   EXPECT_EQ(OpenFailing(path, kJpg), "JPEG error #" + std::to_string(JERR_NO_SOI));
   ExpectSameState(*before, *ws_, "after the failure");
-  EXPECT_TRUE(ws_->Image1.AutoSize);
-  EXPECT_FALSE(ws_->Image2.Stretch);
 }
 
 TEST_F(OpenPictureTest, AnIconIsShownIn24BitAndThenFailsAsNoBitmap) {
@@ -301,13 +248,10 @@ TEST_F(OpenPictureTest, AnIconIsShownIn24BitAndThenFailsAsNoBitmap) {
   const auto before = Copy();
 
   EXPECT_EQ(OpenFailing(path, kAll), "Bitmap image is not valid");
-  for (const Bitmap* view : {&ws_->Image1.Picture, &ws_->Image2.Picture}) {
+  for (const Bitmap* view : {&ws_->Image1, &ws_->Image2}) {
     ASSERT_EQ(view->Width(), 16);
     EXPECT_EQ(testing::PixelBytes(*view, 3, 3), (std::vector<int>{50, 100, 200}));
   }
-  EXPECT_EQ(ws_->Image1.Width, 16);
-  EXPECT_TRUE(ws_->Image2.Stretch);
-  EXPECT_EQ(ws_->Form.Caption, before->Form.Caption);
   EXPECT_TRUE(ws_->BluePlane == before->BluePlane);
   EXPECT_EQ(ws_->ProcessedFlag, 1);
 }
@@ -321,14 +265,16 @@ TEST_F(OpenPictureTest, KindsThatCannotBeShownOrAreUnknownChangeNoView) {
   const Case cases[] = {
       {"drawing.emf", "Metafile pictures (.emf, .wmf) cannot be shown by this program."},
       {"drawing.WMF", "Metafile pictures (.emf, .wmf) cannot be shown by this program."},
-      {"really-a-bitmap.png", "Unknown picture file extension (.png)"},
+      {"no-picture.png", "Unknown picture file extension (.png)"},
       {"no-extension", "Unknown picture file extension (.)"},
   };
   for (const auto& c : cases) {
     const auto before = Copy();
-    EXPECT_EQ(OpenFailing(Write(c.name, bitmap), kAll), c.message);
+    const std::string bytes = c.name.find(".") == std::string::npos || c.name.ends_with(".png")
+                                  ? std::string("plain words, no picture")
+                                  : bitmap;
+    EXPECT_EQ(OpenFailing(Write(c.name, bytes), kAll), c.message);
     ExpectSameState(*before, *ws_, c.name);
-    EXPECT_FALSE(ws_->Image2.Stretch) << c.name;
   }
 }
 
@@ -377,17 +323,14 @@ TEST_F(OpenPictureTest, BadFilesFailWithTheirMessageAndLeaveTheOpenedPictureInPl
       EXPECT_EQ(message, c.message);
     }
     ExpectSameState(*before, *ws_, c.name);
-    EXPECT_EQ(ws_->OpenDialogFileName, path);
   }
 }
 
 TEST_F(OpenPictureTest, APictureLargerThanThePlanesFillsThemWhereItFitsAndKeepsItsSizeInTheViews) {
   const Bitmap picture = PatternPicture(400, 350);
   Open(Write("large.bmp", EncodeBitmapFile(picture)), kAll);
-  EXPECT_TRUE(ws_->Image1.Picture == picture);
-  EXPECT_TRUE(ws_->Image2.Picture == picture);
-  EXPECT_EQ(ws_->Image1.Width, 400);
-  EXPECT_EQ(ws_->Image1.Height, 350);
+  EXPECT_TRUE(ws_->Image1 == picture);
+  EXPECT_TRUE(ws_->Image2 == picture);
   EXPECT_TRUE(PlanesHold(*ws_, picture));
   EXPECT_EQ(ws_->RedPlane[319][319], picture.ScanLine(319)[3 * 319 + 2]);
 }
@@ -409,42 +352,25 @@ TEST_F(OpenPictureTest, ASmallerPictureReplacesOnlyItsOwnPartOfThePlanes) {
   EXPECT_EQ(ws_->BluePlane[100][100], 1001);
 }
 
-TEST_F(OpenPictureTest, CancellingTheDialogChangesNothing) {
-  Open(Write("first.bmp", EncodeBitmapFile(PatternPicture(8, 8))), kAll);
-  ws_->Image1.AutoSize = false;
-  ws_->Image2.Stretch = false;
-  ws_->Form.Caption = "after normalisation";
-  const auto before = Copy();
-  ui_.openAnswers.push_back(std::nullopt);
-  OpenPicture(*ws_, ui_);
-  ExpectSameState(*before, *ws_, "after cancelling");
-  EXPECT_FALSE(ws_->Image1.AutoSize);
-  EXPECT_FALSE(ws_->Image2.Stretch);
-  EXPECT_EQ(ws_->OpenDialogFileName, before->OpenDialogFileName);
-  EXPECT_TRUE(ui_.messages.empty());
-}
-
-// The batch opens files without a dialog: the window's own kinds as under the
-// all-pictures entry, and other formats Qt reads as if they were bitmap files.
-TEST_F(OpenPictureTest, OpeningWithoutADialogTakesTheWindowsKindsAndAnyFormatQtReads) {
+// Under the all-pictures entry a name of none of the window's own kinds is read
+// by Qt's image readers, and the picture goes on as if it were a bitmap file.
+TEST_F(OpenPictureTest, TheAllEntryAlsoReadsAnyFormatQtReads) {
   const Bitmap picture = PatternPicture(9, 5);
   const std::string png = Path("scan.png");
   ASSERT_TRUE(picture.image().save(QString::fromStdString(png), "PNG"));
-  OpenAnyPicture(*ws_, png);
-  EXPECT_TRUE(ws_->Image1.Picture == picture);
-  EXPECT_TRUE(ws_->Image2.Picture == picture);
-  EXPECT_EQ(ws_->Image1.Width, 9);
+  OpenPictureFile(*ws_, png);
+  EXPECT_TRUE(ws_->Image1 == picture);
+  EXPECT_TRUE(ws_->Image2 == picture);
   EXPECT_TRUE(PlanesHold(*ws_, picture));
-  EXPECT_EQ(ws_->Form.Caption, png);
   EXPECT_EQ(ws_->ProcessedFlag, 0);
 
   const std::string bmp = Write("cell.bmp", EncodeBitmapFile(SmoothPicture(7, 7)));
-  OpenAnyPicture(*ws_, bmp);
-  EXPECT_TRUE(ws_->Image2.Picture == SmoothPicture(7, 7));
+  OpenPictureFile(*ws_, bmp);
+  EXPECT_TRUE(ws_->Image2 == SmoothPicture(7, 7));
 
   auto failure = [&](const std::string& path) {
     try {
-      OpenAnyPicture(*ws_, path);
+      OpenPictureFile(*ws_, path);
     } catch (const charcell::Failure& f) {
       return std::string(f.what());
     }
@@ -455,7 +381,13 @@ TEST_F(OpenPictureTest, OpeningWithoutADialogTakesTheWindowsKindsAndAnyFormatQtR
   EXPECT_EQ(failure(Write("notes.txt", "plain words, no picture")),
             "Unknown picture file extension (.txt)");
   EXPECT_EQ(failure(Path("missing.png")), "Cannot open file " + Path("missing.png"));
-  EXPECT_TRUE(ws_->Image2.Picture == SmoothPicture(7, 7));
+  EXPECT_TRUE(ws_->Image2 == SmoothPicture(7, 7));
+
+  // Read by its content, whatever other kind its name gives.
+  const Bitmap inside = PatternPicture(6, 6);
+  OpenPictureFile(*ws_, Write("really-a-bitmap.png", EncodeBitmapFile(inside)));
+  EXPECT_TRUE(ws_->Image1 == inside);
+  EXPECT_TRUE(PlanesHold(*ws_, inside));
 }
 
 }  // namespace

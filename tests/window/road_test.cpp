@@ -1,6 +1,6 @@
 #include "app/TForm1.h"
 #include "cli/Replay.h"
-#include "platform/ScriptedUi.h"
+#include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "app/TForm1.h"
-#include "platform/ScriptedUi.h"
+#include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <QApplication>

@@ -8,26 +8,11 @@ namespace charcell {
 // What a picture dialog returns when the user confirms it.
 struct FileChoice {
   std::string path;  // the full path, as the dialog gives it
-  int entry = 1;     // the file-type entry selected, 1-based
+  int entry = 1;     // the file-type entry selected, 1-based (kPictureFilters)
 };
 
-// The file-type entries of both picture dialogs, in their order.
-struct PictureFilter {
-  const char* description;
-  const char* patterns;
-};
-inline constexpr PictureFilter kPictureFilters[] = {
-    {"All", "*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf"},
-    {"JPEG Image File", "*.jpg"},
-    {"JPEG Image File", "*.jpeg"},
-    {"Bitmaps", "*.bmp"},
-    {"Icons", "*.ico"},
-    {"Enhanced Metafiles", "*.emf"},
-    {"Metafiles", "*.wmf"},
-};
-
-// The modal conversations a command may hold with the user. The window shows
-// real boxes and dialogs; tests and the command line answer them from a script.
+// The modal conversations the window holds with its user: real boxes and
+// dialogs on screen, answered from a script in the tests.
 class Ui {
  public:
   virtual ~Ui() = default;

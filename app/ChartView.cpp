@@ -1,21 +1,18 @@
-#include "platform/ChartPicture.h"
+#include "app/ChartView.h"
 
 #include <QChart>
 #include <QFont>
-#include <QGraphicsScene>
 #include <QLineSeries>
 #include <QLinearGradient>
-#include <QPainter>
 #include <QValueAxis>
 
 #include <algorithm>
-#include <memory>
 
 namespace charcell {
 
-QChart* BuildChart(const std::string& title, bool multiLineLeftLabels) {
+QChart* BuildChart(const LineChart& values) {
   auto* chart = new QChart;
-  chart->setTitle(QString::fromStdString(title));
+  chart->setTitle(QString::fromStdString(values.title));
   chart->legend()->hide();
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->setBackgroundRoundness(0);
@@ -39,9 +36,9 @@ QChart* BuildChart(const std::string& title, bool multiLineLeftLabels) {
   small.setPixelSize(9);
   chart->setTitleFont(small);
   auto* left = new QValueAxis;
-  left->setRange(0, 90);
+  left->setRange(0, values.valueMax);
   left->setLabelFormat("%d");
-  left->setTickCount(multiLineLeftLabels ? 4 : 3);
+  left->setTickCount(values.valueTicks);
   left->setTruncateLabels(false);
   left->setLabelsFont(small);
   auto* bottom = new QValueAxis;
@@ -55,36 +52,20 @@ QChart* BuildChart(const std::string& title, bool multiLineLeftLabels) {
   chart->addAxis(bottom, Qt::AlignBottom);
   series->attachAxis(left);
   series->attachAxis(bottom);
+  ShowSeries(*chart, values);
   return chart;
 }
 
-void ShowSeries(QChart& chart, const ChartSeries& series) {
+void ShowSeries(QChart& chart, const LineChart& values) {
   auto* line = static_cast<QLineSeries*>(chart.series().front());
   QList<QPointF> points;
-  points.reserve(static_cast<qsizetype>(series.Values.size()));
-  for (std::size_t i = 0; i < series.Values.size(); ++i) points.append(QPointF(double(i), series.Values[i]));
+  points.reserve(static_cast<qsizetype>(values.values.size()));
+  for (std::size_t i = 0; i < values.values.size(); ++i) points.append(QPointF(double(i), values.values[i]));
   line->replace(points);
   // The bottom axis is automatic: it spans the points, or 0 to 1 when empty.
   auto* bottom = static_cast<QValueAxis*>(chart.axes(Qt::Horizontal).front());
   const double last = points.isEmpty() ? 1.0 : std::max(1.0, double(points.size() - 1));
   bottom->setRange(0, last);
-}
-
-Bitmap DrawChart(const std::string& title, bool multiLineLeftLabels, const ChartSeries& series,
-                 int width, int height) {
-  QGraphicsScene scene;
-  QChart* chart = BuildChart(title, multiLineLeftLabels);
-  scene.addItem(chart);  // the scene owns the chart from here on
-  chart->setGeometry(0, 0, width, height);
-  ShowSeries(*chart, series);
-
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  scene.render(&painter, QRectF(0, 0, width, height), QRectF(0, 0, width, height));
-  painter.end();
-  return Bitmap::fromImage(image);
 }
 
 }  // namespace charcell

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "pictures/PictureEntries.h"
+#include "workspace/Workspace.h"
+
+#include <functional>
+#include <string>
+
+namespace charcell {
+
+// "開圖" once a file has been chosen: the first and second views, the colour
+// planes and ProcessedFlag, in that order. How the file is read depends on the
+// open dialog's entry (kPictureFilters):
+// - "All": the views show the picture of the kind the name's extension gives
+//   (bmp, jpg, jpeg, ico; metafiles are refused), and a name of no such kind
+//   is read by Qt's image readers (PNG, GIF, TIFF, WebP, ...);
+// - the JPEG entry: the file is decoded as a JPEG file for the views;
+// - every other entry leaves the views alone.
+// Unless the views were given a bitmap or JPEG picture, the file is then read
+// as a bitmap file whatever its name says; that picture fills the colour
+// planes where it fits and is shown in the second view.
+// Each step may fail with the platform's message and end the command there;
+// what the earlier steps changed stays changed. viewsGiven runs once the
+// views' step has passed, for a front end that shows something at that point.
+void OpenPictureFile(Workspace& ws, const std::string& path, int entry = kAllPicturesEntry,
+                     const std::function<void()>& viewsGiven = {});
+
+}  // namespace charcell

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/FeatureCommands.h"
+#include "road/PictureStep.h"
+#include "workspace/Workspace.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace charcell {
+
+// What the road of one character leaves to report.
+struct CharacterRecord {
+  std::string path;
+  int width = 0;  // of the opened picture
+  int height = 0;
+  std::optional<int> threshold;  // of the last binarisation on the road, if any
+  Measurements measurements;
+  std::vector<std::int32_t> chainCode;
+};
+
+// The usual road of one character on a fresh workspace: opens the picture
+// file as the open dialog's "All" entry does, runs the picture steps in
+// order, measures the projections and walks the chain code. Warnings are not
+// reported (an opened picture never gives one); a failure is thrown with its
+// message, leaving the workspace as far as the road got.
+CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps);
+
+}  // namespace charcell
