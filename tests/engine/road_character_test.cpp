@@ -1,0 +1,86 @@
+#include "engine/pictures_fixtures.h"
+#include "imaging/ImagingCommands.h"
+#include "pictures/OpenPicture.h"
+#include "platform/BitmapFile.h"
+#include "platform/Failure.h"
+#include "road/CharacterRoad.h"
+
+#include <gtest/gtest.h>
+
+namespace charcell {
+namespace {
+
+// A 60 x 100 bitmap with a dark block that reaches into the cell.
+class CharacterRoad : public testing::PictureFolder {
+ protected:
+  std::string WritePicture() {
+    Bitmap picture(60, 100);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 60; ++x) {
+        std::uint8_t* p = picture.ScanLine(y) + 3 * x;
+        const bool dark = x >= 10 && x < 40 && y >= 20 && y < 70;
+        p[0] = p[1] = p[2] = static_cast<std::uint8_t>(dark ? 30 : 220 + (x + y) % 30);
+      }
+    return Write("character.bmp", EncodeBitmapFile(picture));
+  }
+};
+
+TEST_F(CharacterRoad, ReportsWhatTheCommandsLeaveAndTheThresholdOfTheLastBinarisation) {
+  const std::string path = WritePicture();
+  const PictureStep steps[] = {{PictureCommand::Normalise, {}},
+                               {PictureCommand::Binarise, 200},
+                               {PictureCommand::Binarise, std::nullopt},
+                               {PictureCommand::Thin, {}}};
+  auto ws = Workspace::Create();
+  const CharacterRecord record = MeasureCharacter(*ws, path, steps);
+
+  // The same commands by hand, on a workspace of their own.
+  auto byHand = Workspace::Create();
+  OpenPictureFile(*byHand, path);
+  NormalisePicture(*byHand);
+  (void)BinarisePicture(*byHand, 200);
+  const int otsu = ProposeOtsuThreshold(*byHand);
+  (void)BinarisePicture(*byHand, otsu);
+  (void)ThinPicture(*byHand);
+  const Measurements expected = MeasureProjections(*byHand).measurements;
+
+  EXPECT_EQ(record.path, path);
+  EXPECT_EQ(record.width, 60);
+  EXPECT_EQ(record.height, 100);
+  EXPECT_EQ(record.threshold, otsu);
+  EXPECT_EQ(record.measurements.columns, expected.columns);
+  EXPECT_EQ(record.measurements.rows, expected.rows);
+  EXPECT_EQ(record.measurements.centreColumn, byHand->ColumnCounts[23]);
+  EXPECT_EQ(record.measurements.centreRow, byHand->RowCounts[45]);
+  EXPECT_GT(record.measurements.area, 0);
+  EXPECT_EQ(record.chainCode, EncodeChainCode(*byHand));
+  EXPECT_EQ(ws->ChainCodes, record.chainCode);
+}
+
+TEST_F(CharacterRoad, WithoutABinarisationThereIsNoThreshold) {
+  auto ws = Workspace::Create();
+  const CharacterRecord record = MeasureCharacter(*ws, WritePicture(), {});
+  EXPECT_FALSE(record.threshold);
+  // The work plane was never written: every pixel of the cell counts as black.
+  EXPECT_EQ(record.measurements.area, CellWidth * CellHeight);
+}
+
+TEST_F(CharacterRoad, AFailureIsThrownWithItsMessage) {
+  auto ws = Workspace::Create();
+  const std::string missing = Path("missing.bmp");
+  try {
+    MeasureCharacter(*ws, missing, {});
+    FAIL() << "measured a missing file";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "Cannot open file " + missing);
+  }
+  // Otsu's threshold needs a picture in the second view.
+  const PictureStep otsu[] = {{PictureCommand::Binarise, std::nullopt}};
+  Workspace empty;
+  EXPECT_THROW(RunPictureStep(empty, otsu[0]), Failure);
+  EXPECT_TRUE(RunPictureStep(empty, {PictureCommand::Normalise, {}}).pictureMissing);
+  EXPECT_TRUE(RunPictureStep(empty, {PictureCommand::Thin, {}}).pictureMissing);
+}
+
+}  // namespace
+}  // namespace charcell
