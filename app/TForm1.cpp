@@ -256,6 +256,13 @@ void TForm1::WarnIf(PictureCheck check) {
   if (check == PictureCheck::Missing) ui_.ShowMessage(kMissingPictureWarning);
 }
 
+void TForm1::RunPictureCommand(PictureCheck (*command)(Workspace&), const char* name) {
+  Dispatch([this, command, name] {
+    WarnIf(command(ws_));
+    ShowLastOperation(name);
+  });
+}
+
 void TForm1::ShowPictures() {
   ShowPicture(Image1, ws_.Image1);
   if (image1FitsPicture_ && !ws_.Image1.Empty()) Image1->resize(ws_.Image1.Width(), ws_.Image1.Height());
@@ -329,40 +336,15 @@ void TForm1::Edit1KeyPress(char key) {
   if (key == '\r') ScrollBar1Change();
 }
 
-void TForm1::N9Click() {
-  Dispatch([this] {
-    WarnIf(ExtractContour(ws_));
-    ShowLastOperation("Laplacian II  ");
-  });
-}
+void TForm1::N9Click() { RunPictureCommand(ExtractContour, "Laplacian II  "); }
 
-void TForm1::N10Click() {
-  Dispatch([this] {
-    WarnIf(InvertPicture(ws_));
-    ShowLastOperation("負影像   ");
-  });
-}
+void TForm1::N10Click() { RunPictureCommand(InvertPicture, "負影像   "); }
 
-void TForm1::N8Click() {
-  Dispatch([this] {
-    WarnIf(ThinPicture(ws_));
-    ShowLastOperation("細化   ");
-  });
-}
+void TForm1::N8Click() { RunPictureCommand(ThinPicture, "細化   "); }
 
-void TForm1::N7Click() {
-  Dispatch([this] {
-    WarnIf(ApplyHighPass(ws_));
-    ShowLastOperation("高通濾波器   ");
-  });
-}
+void TForm1::N7Click() { RunPictureCommand(ApplyHighPass, "高通濾波器   "); }
 
-void TForm1::N11Click() {
-  Dispatch([this] {
-    WarnIf(MakeGreyLevelPicture(ws_));
-    ShowLastOperation("灰階化   ");
-  });
-}
+void TForm1::N11Click() { RunPictureCommand(MakeGreyLevelPicture, "灰階化   "); }
 
 void TForm1::Button1Click() {
   Dispatch([this] {

@@ -112,6 +112,8 @@ class TForm1 : public QMainWindow {
   void Dispatch(const std::function<void()>& handler);
   // The message box of the commands that go on without a picture.
   void WarnIf(PictureCheck check);
+  // The picture commands of the menu that only warn and name themselves.
+  void RunPictureCommand(PictureCheck (*command)(Workspace&), const char* name);
   void ShowPictures();
   void ShowLastOperation(const char* name);
 
