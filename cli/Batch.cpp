@@ -31,6 +31,7 @@ struct BatchOptions {
   std::string csv;
   std::string out;
   bool charts = false;
+  bool allowGrey = false;
   unsigned jobs = 0;
   std::vector<std::string> inputs;
 };
@@ -40,6 +41,20 @@ std::vector<std::string> SplitWords(const std::string& text) {
   std::vector<std::string> result;
   for (std::string word; words >> word;) result.push_back(word);
   return result;
+}
+
+// Whether the cell that the features count is black and white at the end of
+// the road: the binarisation, the thinning and the two filters leave it so,
+// the grey levels undo it. Counted over grey levels, every column measures
+// its full height and the records mean nothing.
+bool EndsBinarised(const std::vector<Step>& road) {
+  bool binarised = false;
+  for (const auto& step : road) {
+    const std::string word = StepWord(step);
+    if (word == "threshold" || word == "thin" || word == "contour" || word == "highpass") binarised = true;
+    if (word == "grey") binarised = false;
+  }
+  return binarised;
 }
 
 std::vector<Step> ParseBatchRoad(const std::string& text) {
@@ -74,6 +89,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
       options.out = value(i);
     } else if (arg == "--charts") {
       options.charts = true;
+    } else if (arg == "--allow-grey") {
+      options.allowGrey = true;
     } else if (arg == "--jobs") {
       const std::string& text = value(i);
       unsigned jobs = 0;
@@ -88,8 +105,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     }
   }
   if (options.inputs.empty()) throw UsageError("batch needs at least one INPUT");
-  if (options.jsonl.empty() && options.csv.empty() && options.out.empty())
-    throw UsageError("batch needs --jsonl, --csv or --out");
+  if (options.jsonl.empty() && options.csv.empty() && options.out.empty()) options.jsonl.assign(1, '-');
+  if (!options.allowGrey && !EndsBinarised(options.road))
+    throw UsageError("the road never leaves a black-and-white cell: add threshold N|otsu (or thin, contour, "
+                     "highpass) after any grey, or pass --allow-grey to measure grey levels as black");
   if (options.charts && options.out.empty()) throw UsageError("--charts needs --out");
   if (options.jsonl == "-" && options.csv == "-") throw UsageError("only one of --jsonl and --csv can be -");
   return options;
@@ -205,12 +224,17 @@ std::string BatchUsage() {
          "  --csv FILE       one CSV row a picture after a header row (- for standard output)\n"
          "  --out DIR        the feature files of each picture in DIR/<name>\n"
          "  --charts         with --out, also draw X.bmp and Y.bmp\n"
-         "  --jobs N         workers (default: the number of cores)\n";
+         "  --jobs N         workers (default: the number of cores)\n"
+         "  --allow-grey     measure even a road that never binarises the cell (only the\n"
+         "                   value 0 counts as black, so the counts are rarely meaningful)\n"
+         "  -h, --help       this text\n"
+         "Without --jsonl, --csv or --out the records go to standard output as JSON lines.\n";
 }
 
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
              bool errIsTerminal) {
-  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+  if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+      std::find(args.begin(), args.end(), "-h") != args.end()) {
     out << BatchUsage();
     return 0;
   }
@@ -218,7 +242,7 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   try {
     options = ParseBatchOptions(args);
   } catch (const UsageError& error) {
-    err << "charcell-cli batch: " << error.what() << "\n" << BatchUsage();
+    err << "charcell-cli batch: " << error.what() << "\nTry 'charcell-cli batch --help' for more information.\n";
     return 2;
   }
 

@@ -68,23 +68,30 @@ std::optional<InputPicture> BatchInputs::Next() {
       std::string line;
       if (std::getline(standardInput_, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) return InputPicture{line, std::filesystem::path(line).stem().string()};
+        if (line.empty()) continue;
+        if (auto picture = Named(line)) return picture;
         continue;
       }
       readingStandardInput_ = false;
     }
     if (nextInput_ == inputs_.size()) return std::nullopt;
     const std::string input = inputs_[nextInput_++];
-    std::error_code error;
     if (input == "-") {
       readingStandardInput_ = true;
-    } else if (std::filesystem::is_directory(input, error)) {
-      Enter(input, input);
-    } else {
-      // A named file is measured whatever its name, or reported.
-      return InputPicture{input, std::filesystem::path(input).stem().string()};
+    } else if (auto picture = Named(input)) {
+      return picture;
     }
   }
+}
+
+std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
+  std::error_code error;
+  if (std::filesystem::is_directory(input, error)) {
+    Enter(input, input);
+    return std::nullopt;
+  }
+  // A named file is measured whatever its name, or reported.
+  return InputPicture{input, std::filesystem::path(input).stem().string()};
 }
 
 std::optional<std::size_t> BatchInputs::CountAhead() const {

@@ -10,7 +10,7 @@ namespace charcell {
 
 // The pictures named by the inputs, one at a time, in a stable order: files as
 // given, folders searched recursively in name order (only picture files), "-"
-// a list of paths on the given stream, one a line. Folders are read as they
+// a list of paths on the given stream, one a line, each a file or a folder. Folders are read as they
 // are reached, so a long list is never held whole.
 struct InputPicture {
   std::string path;
@@ -41,6 +41,9 @@ class BatchInputs {
     std::size_t next = 0;
   };
   void Enter(const std::filesystem::path& folder, const std::filesystem::path& root);
+  // A path named on the command line or in a list: a file is a picture, a
+  // folder is entered and searched.
+  std::optional<InputPicture> Named(const std::string& input);
 
   std::vector<std::string> inputs_;
   std::size_t nextInput_ = 0;

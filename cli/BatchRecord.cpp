@@ -127,7 +127,9 @@ std::string CsvHeader() {
   return out;
 }
 
-// The chain code is one field of its digits, one digit a step.
+// The chain code is one quoted field: "c" and then one digit a step ("c022",
+// "c" for no step). The letter keeps every reader from taking the code for
+// a number, which would drop its leading zeros or round a long one.
 std::string CsvRow(const BatchRecord& r) {
   std::string out;
   out.reserve(1024 + r.chainCode.size());
@@ -144,9 +146,9 @@ std::string CsvRow(const BatchRecord& r) {
   AppendCsvNumbers(out, std::array{r.centreColumn, r.centreRow, r.area, static_cast<int>(r.chainCode.size())});
   AppendCsvNumbers(out, r.columns);
   AppendCsvNumbers(out, r.rows);
-  out += ',';
+  out += ",\"c";
   for (const auto code : r.chainCode) out += static_cast<char>('0' + code);
-  out += ",\r\n";
+  out += "\",\r\n";
   return out;
 }
 

@@ -118,7 +118,7 @@ for record, row in zip(records, rows):
     assert record["centre_row"] == record["rows"][45]
     assert record["chain_length"] == len(record["chain_code"]) > 0
     assert 0 <= record["threshold"] <= 255
-    assert row["chain_code"] == "".join(map(str, record["chain_code"]))
+    assert row["chain_code"] == "c" + "".join(map(str, record["chain_code"]))
     assert [int(row["column_%d" % x]) for x in range(46)] == record["columns"]
     assert [int(row["row_%d" % y]) for y in range(90)] == record["rows"]
     assert int(row["width"]) == record["width"] and int(row["area"]) == record["area"]
@@ -147,7 +147,8 @@ TEST_F(BatchFixture, AListSplitIntoPartsAndJoinedGivesTheLinesOfOneRun) {
 TEST(BatchUsage, RefusesABadCommandLine) {
   const std::vector<std::string> bad[] = {
       {"--jsonl", "-"},                            // no input
-      {"somewhere"},                               // no output
+      {"--road", "normalise", "x"},                // never binarises
+      {"--road", "threshold 128 grey", "x"},       // grey levels undo the binarisation
       {"--jsonl", "-", "--jobs", "0", "x"},        // no workers
       {"--jsonl", "-", "--jobs", "many", "x"},     //
       {"--jsonl", "-", "--road", "features", "x"}, // not a picture command
@@ -158,9 +159,35 @@ TEST(BatchUsage, RefusesABadCommandLine) {
   for (const auto& args : bad) {
     const CliRun run = Batch(args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
-    EXPECT_NE(run.err.find("usage: charcell-cli batch"), std::string::npos);
+    // What is wrong on one line, then where to read more.
+    const auto lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines[0].rfind("charcell-cli batch: ", 0), 0u) << run.err;
+    EXPECT_EQ(lines[1], "Try 'charcell-cli batch --help' for more information.");
+    EXPECT_TRUE(run.out.empty());
   }
-  EXPECT_EQ(Batch({"--help"}).status, 0);
+  for (const char* help : {"--help", "-h"}) {
+    const CliRun run = Batch({help});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("usage: charcell-cli batch"), std::string::npos);
+  }
+}
+
+TEST_F(BatchFixture, AGreyRoadIsMeasuredOnlyWhenAllowed) {
+  const CliRun refused = Batch({"--road", "normalise", Set()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("add threshold"), std::string::npos) << refused.err;
+  const CliRun allowed = Batch({"--road", "normalise", "--allow-grey", paths_[0]});
+  EXPECT_EQ(allowed.status, 0) << allowed.err;
+  EXPECT_NE(allowed.out.find("\"threshold\":null"), std::string::npos) << allowed.out;
+}
+
+TEST_F(BatchFixture, AFolderInAListIsSearchedAsOnTheCommandLine) {
+  const CliRun listed = Batch({"-"}, Set() + "\n");
+  const CliRun named = Batch({Set()});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(Lines(listed.out).size(), 4u);
+  EXPECT_EQ(listed.out, named.out);  // JSON lines on standard output without an output option
 }
 
 }  // namespace

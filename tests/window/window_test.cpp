@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -121,9 +122,12 @@ TEST_F(Window, FollowsTheDesignTabOrder) {
 }
 
 TEST_F(Window, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
-  ASSERT_EQ(form_.menuBar()->actions().size(), 2);
+  ASSERT_EQ(form_.menuBar()->actions().size(), 3);
   EXPECT_EQ(form_.menuBar()->actions()[0]->text(), "檔案");
   EXPECT_EQ(form_.menuBar()->actions()[1]->text(), "圖片處理");
+  EXPECT_EQ(form_.menuBar()->actions()[2]->text(), "說明");
+  ASSERT_EQ(form_.N12->actions().size(), 1);
+  EXPECT_EQ(form_.N12->actions()[0]->text(), "關於");
   QStringList file;
   for (auto* action : form_.N1->actions()) file << action->text();
   EXPECT_EQ(file, QStringList({"開圖", "存圖\tCtrl+S", "離開"}));
@@ -137,6 +141,14 @@ TEST_F(Window, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
   EXPECT_EQ(form_.N4->shortcut(), QKeySequence("Ctrl+Q"));
   // Ctrl+S is only written beside the submenu: no action answers to it.
   for (auto* action : form_.findChildren<QAction*>()) EXPECT_NE(action->shortcut(), QKeySequence("Ctrl+S"));
+}
+
+TEST_F(Window, AboutBoxNamesTheVersion) {
+  form_.N13->trigger();
+  const auto boxes = form_.findChildren<QMessageBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0]->text().startsWith(QString("charcell ") + CHARCELL_VERSION)) << boxes[0]->text().toStdString();
+  boxes[0]->close();
 }
 
 TEST_F(Window, WarnsOncePerCommandThatNeedsAPicture) {
