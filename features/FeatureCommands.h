@@ -4,6 +4,8 @@
 #include "workspace/Workspace.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace charcell {
 
@@ -16,5 +18,8 @@ void ChainCode(Workspace& ws, Ui& ui);           // "編碼"
 enum class ChartPictures { Draw, Skip };
 void SaveFeatureFiles(const Workspace& ws, const std::filesystem::path& folder,
                       ChartPictures charts = ChartPictures::Draw);
+
+// The names of the files SaveFeatureFiles writes, in the order it writes them.
+std::vector<std::string> FeatureFileNames(ChartPictures charts);
 
 }  // namespace charcell

@@ -1,4 +1,5 @@
 #include "cli/Batch.h"
+#include "cli/FeatureFolder.h"
 #include "cli/Replay.h"
 #include "support/CliRun.h"
 #include "support/TempDir.h"
@@ -77,13 +78,13 @@ TEST_F(BatchFixture, GivesTheSameFilesAsTheReplayOfTheSameRoad) {
   const std::string road = "normalise threshold otsu thin";
   // The replay opens the window's own kinds only: the bitmap and the JPEG.
   const std::string pictures[] = {paths_[0], paths_[2]};
-  const std::string names[] = {"a", "d"};
   const CliRun run = Batch({"--road", road, "--out", (dir_ / "batch").string(), "--charts", "--jsonl",
                             (dir_ / "feats.jsonl").string(), pictures[0], pictures[1]});
   ASSERT_EQ(run.status, 0) << run.err;
   for (std::size_t i = 0; i < 2; ++i) {
     std::ostringstream out, err;
-    const auto replayFolder = dir_ / ("replay-" + names[i]);
+    const auto replayFolder = dir_ / ("replay-" + std::to_string(i));
+    const auto batchFolder = dir_ / "batch" / FeatureFolderFor(pictures[i]);
     ASSERT_EQ(RunReplay({"open", pictures[i], "normalise", "threshold", "otsu", "thin", "features", "chaincode",
                          "save-features", replayFolder.string()},
                         out, err),
@@ -91,9 +92,9 @@ TEST_F(BatchFixture, GivesTheSameFilesAsTheReplayOfTheSameRoad) {
         << err.str();
     for (const char* file :
          {"X.bmp", "Y.bmp", "X.txt", "Y.txt", "chaincode.txt", "Hor.txt", "Ver.txt", "area.txt"}) {
-      const std::string fromBatch = ReadFileBytes(dir_ / "batch" / names[i] / file);
-      EXPECT_FALSE(fromBatch.empty()) << names[i] << "/" << file;
-      EXPECT_EQ(fromBatch, ReadFileBytes(replayFolder / file)) << names[i] << "/" << file;
+      const std::string fromBatch = ReadFileBytes(batchFolder / file);
+      EXPECT_FALSE(fromBatch.empty()) << batchFolder << "/" << file;
+      EXPECT_TRUE(fromBatch == ReadFileBytes(replayFolder / file)) << batchFolder << "/" << file;
     }
   }
 }
@@ -155,6 +156,9 @@ TEST(BatchUsage, RefusesABadCommandLine) {
       {"--jsonl", "-", "--road", "threshold 300", "x"},
       {"--jsonl", "-", "--frobnicate", "x"},
       {"--charts", "--jsonl", "-", "x"},           // charts go only with feature files
+      {"--jsonl", "f.out", "--csv", "./f.out", "x"},  // one file for two kinds of record
+      {"--resume", "--jsonl", "-", "x"},           // standard output cannot be continued
+      {"--jobs", "65", "x"},
   };
   for (const auto& args : bad) {
     const CliRun run = Batch(args);
@@ -188,6 +192,22 @@ TEST_F(BatchFixture, AFolderInAListIsSearchedAsOnTheCommandLine) {
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(Lines(listed.out).size(), 4u);
   EXPECT_EQ(listed.out, named.out);  // JSON lines on standard output without an output option
+}
+
+TEST(FeatureFolder, EveryPathGetsAFolderOfItsOwnBelowTheOutputFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a/x.bmp", "a/x.bmp"},          // the extension keeps x.bmp and x.jpg apart
+      {"a/x.jpg", "a/x.jpg"},
+      {"b/x.bmp", "b/x.bmp"},          // the folders keep a/x.bmp and b/x.bmp apart
+      {"/data/set/x.bmp", "data/set/x.bmp"},
+      {"./a//x.bmp", "a/x.bmp"},
+      {"../up/x.bmp", "%2E%2E/up/x.bmp"},
+      {"a/../../x.bmp", "%2E%2E/x.bmp"},
+      {"...bmp", "...bmp"},
+      {"100%.bmp", "100%25.bmp"},      // so that no name can pose as an escaped ".."
+      {"%2E%2E/x.bmp", "%252E%252E/x.bmp"},
+  };
+  for (const auto& [path, folder] : cases) EXPECT_EQ(FeatureFolderFor(path).string(), folder) << path;
 }
 
 }  // namespace
