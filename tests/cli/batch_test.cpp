@@ -69,8 +69,10 @@ TEST_F(BatchFixture, MeasuresAFolderInOrderAndReportsTheBrokenPicture) {
   const std::string order[] = {"a.bmp", "b.bmp", "c.png", "sub/d.jpg"};
   for (std::size_t i = 0; i < 4; ++i)
     EXPECT_NE(lines[i].find("\"path\":\"" + Set() + "/" + order[i] + "\""), std::string::npos) << lines[i];
-  EXPECT_NE(lines[1].find("\"error\":\"Bitmap image is not valid.\""), std::string::npos) << lines[1];
-  EXPECT_NE(run.err.find("b.bmp: Bitmap image is not valid."), std::string::npos);
+  // "BM this is not a picture" gives " a p" as its header size.
+  const std::string message = "Bitmap image is not valid. (a header of 1881170208 bytes is of no known kind)";
+  EXPECT_NE(lines[1].find("\"error\":\"" + message + "\""), std::string::npos) << lines[1];
+  EXPECT_NE(run.err.find("b.bmp: " + message), std::string::npos);
   EXPECT_NE(run.err.find("4 pictures, 1 failed"), std::string::npos) << run.err;
 }
 

@@ -1,4 +1,5 @@
 #include "app/TForm1.h"
+#include "engine/pictures_fixtures.h"
 #include "platform/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -207,6 +208,32 @@ TEST_F(Window, AFailureIsShownInTheErrorBoxAndTheWindowGoesOn) {
   Open(WriteBarPicture(dir, "bar.bmp", 46, 90));
   EXPECT_EQ(ui_.errors.size(), 1u);
   EXPECT_EQ(form_.windowTitle().toStdString(), (dir / "bar.bmp").string());
+}
+
+TEST_F(Window, OpensRunLengthBitmapsAsTheirTwinsAndShowsWhyABrokenOneIsRefused) {
+  TempDir dir;
+  for (const auto& twins : {testing::RunLength8Twins(), testing::RunLength4Twins()}) {
+    const auto plain = dir / "plain.bmp";
+    const auto coded = dir / "coded.bmp";
+    testing::WriteFileBytes(plain, twins.plain.Bytes());
+    testing::WriteFileBytes(coded, twins.coded.Bytes());
+    Open(plain.string());
+    const auto fromPlain = std::make_unique<Workspace>(*ws_);
+    Open(coded.string());
+    EXPECT_TRUE(ui_.errors.empty());
+    EXPECT_EQ(form_.windowTitle().toStdString(), coded.string());
+    EXPECT_TRUE(ws_->Image2.Picture == fromPlain->Image2.Picture);
+    EXPECT_TRUE(ws_->RedPlane == fromPlain->RedPlane);
+  }
+
+  testing::BmpLayout cut = testing::RunLength8Twins().coded;
+  cut.codes.resize(cut.codes.size() - 2);  // without the end of bitmap
+  const auto broken = dir / "broken.bmp";
+  testing::WriteFileBytes(broken, cut.Bytes());
+  Open(broken.string());
+  ASSERT_EQ(ui_.errors.size(), 1u);
+  EXPECT_EQ(ui_.errors[0],
+            "Bitmap image is not valid. (RLE data ends in line 3 without an end-of-bitmap code)");
 }
 
 TEST_F(Window, EnterInTheThresholdBoxBinarisesWithTheScrollBarsPosition) {
