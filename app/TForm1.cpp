@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -189,6 +190,9 @@ void TForm1::CreateMenu() {
   N8 = N5->addAction("細化法");
   N9 = N5->addAction("擷取輪廓");
   N10 = N5->addAction("反白");
+
+  N12 = menuBar()->addMenu("說明");
+  N13 = N12->addAction("關於");
 }
 
 void TForm1::BindEvents() {
@@ -201,6 +205,7 @@ void TForm1::BindEvents() {
   connect(N8, &QAction::triggered, this, &TForm1::N8Click);
   connect(N9, &QAction::triggered, this, &TForm1::N9Click);
   connect(N10, &QAction::triggered, this, &TForm1::N10Click);
+  connect(N13, &QAction::triggered, this, &TForm1::N13Click);
   connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -330,6 +335,15 @@ void TForm1::ScrollBar1Change() {
     SetText(Edit6, std::to_string(result.canvasWidth));
     ShowLastOperation("二值化");
   });
+}
+
+// Window-modal but not blocking: the box closes itself and nothing waits on it.
+void TForm1::N13Click() {
+  auto* box = new QMessageBox(QMessageBox::Information, "關於 charcell",
+                              QString("charcell %1\n\n字元圖形標準化、二值化與特徵擷取").arg(CHARCELL_VERSION),
+                              QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 void TForm1::Edit1KeyPress(char key) {

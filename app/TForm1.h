@@ -79,6 +79,8 @@ class TForm1 : public QMainWindow {
   QAction* N8;
   QAction* N9;
   QAction* N10;
+  QMenu* N12;
+  QAction* N13;
 
  public slots:
   void N2Click();
@@ -98,6 +100,7 @@ class TForm1 : public QMainWindow {
   void Button4Click();
   void Edit1KeyPress(char key);
   void Button5Click();
+  void N13Click();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,108 +1,59 @@
 #include "cli/Batch.h"
 
 #include "cli/BatchInputs.h"
+#include "cli/BatchOptions.h"
 #include "cli/BatchProgress.h"
 #include "cli/BatchRecord.h"
-#include "cli/Road.h"
+#include "cli/FeatureFolder.h"
+#include "cli/OrderedWork.h"
+#include "cli/RecordOutput.h"
+#include "cli/ResumedRecords.h"
 #include "features/FeatureCommands.h"
 #include "platform/Failure.h"
 #include "road/CharacterRoad.h"
 
 #include <algorithm>
-#include <charconv>
-#include <condition_variable>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 namespace charcell {
 namespace {
 
-constexpr const char* kDefaultRoad = "normalise threshold otsu";
-
-struct BatchOptions {
-  std::vector<PictureStep> road;
-  std::string jsonl;  // a file, "-" for standard output, or empty
-  std::string csv;
-  std::string out;
-  bool charts = false;
-  unsigned jobs = 0;
-  std::vector<std::string> inputs;
-};
-
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::istringstream words(text);
-  std::vector<std::string> result;
-  for (std::string word; words >> word;) result.push_back(word);
-  return result;
-}
-
-std::vector<PictureStep> ParseBatchRoad(const std::string& text) {
-  std::vector<PictureStep> road;
-  for (const auto& step : ParseRoad(SplitWords(text))) {
-    const std::optional<PictureStep> picture = AsPictureStep(step);
-    if (!picture) throw UsageError("--road takes only picture commands, not: " + StepWord(step));
-    road.push_back(*picture);
-  }
-  return road;
-}
-
-BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
-  BatchOptions options;
-  options.road = ParseBatchRoad(kDefaultRoad);
-  options.jobs = std::max(1u, std::thread::hardware_concurrency());
-  auto value = [&](std::size_t& i) -> const std::string& {
-    if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-    return args[++i];
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--road") {
-      options.road = ParseBatchRoad(value(i));
-    } else if (arg == "--jsonl") {
-      options.jsonl = value(i);
-    } else if (arg == "--csv") {
-      options.csv = value(i);
-    } else if (arg == "--out") {
-      options.out = value(i);
-    } else if (arg == "--charts") {
-      options.charts = true;
-    } else if (arg == "--jobs") {
-      const std::string& text = value(i);
-      unsigned jobs = 0;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-      if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > 256)
-        throw UsageError("--jobs must be a number from 1 to 256, not: " + text);
-      options.jobs = jobs;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      throw UsageError("unknown option: " + arg);
-    } else {
-      options.inputs.push_back(arg);
-    }
-  }
-  if (options.inputs.empty()) throw UsageError("batch needs at least one INPUT");
-  if (options.jsonl.empty() && options.csv.empty() && options.out.empty())
-    throw UsageError("batch needs --jsonl, --csv or --out");
-  if (options.charts && options.out.empty()) throw UsageError("--charts needs --out");
-  if (options.jsonl == "-" && options.csv == "-") throw UsageError("only one of --jsonl and --csv can be -");
-  return options;
-}
-
 // A picture on its way from a worker to the writer.
 struct Measured {
   BatchRecord record;
-  std::string name;
+  bool repeat = false;            // the path came earlier: no record of its own
+  bool alreadySaved = false;      // resumed, and its feature files are all there
   std::unique_ptr<Workspace> ws;  // kept only when feature files are written
 };
+
+ChartPictures Charts(const BatchOptions& options) {
+  return options.charts ? ChartPictures::Draw : ChartPictures::Skip;
+}
+
+std::filesystem::path FeatureFolder(const BatchOptions& options, const std::string& picturePath) {
+  return std::filesystem::path(options.out) / FeatureFolderFor(picturePath);
+}
+
+// A resumed run writes only feature files, and this picture's are all there.
+bool AlreadySaved(const BatchOptions& options, const std::string& picturePath) {
+  if (!options.resume || options.out.empty() || !options.jsonl.empty()) return false;
+  const auto folder = FeatureFolder(options, picturePath);
+  std::error_code error;
+  for (const auto& name : FeatureFileNames(Charts(options)))
+    if (!std::filesystem::is_regular_file(folder / name, error)) return false;
+  return true;
+}
 
 Measured Measure(const InputPicture& input, const BatchOptions& options) {
   Measured measured;
   measured.record.path = input.path;
-  measured.name = input.name.empty() ? "_" : input.name;
+  measured.record.error = input.error;
+  measured.repeat = input.repeat;
+  if (!input.error.empty() || input.repeat) return measured;
+  if ((measured.alreadySaved = AlreadySaved(options, input.path))) return measured;
   auto ws = Workspace::Create();
   try {
     measured.record = BatchRecord{MeasureCharacter(*ws, input.path, options.road), {}};
@@ -113,88 +64,136 @@ Measured Measure(const InputPicture& input, const BatchOptions& options) {
   return measured;
 }
 
-// Hands pictures to the workers in input order and takes their results back
-// in that order. At most `window` pictures are between the two at a time, so
-// memory stays flat however many pictures go through.
-class OrderedWork {
+// Temporary files that a killed run left beside the feature files; each file
+// is written to one and renamed, so a leftover one is never a result.
+void RemoveLeftovers(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().find(".part-") != std::string::npos)
+      std::filesystem::remove(it->path(), error);
+}
+
+void SaveFeatures(const Measured& measured, const BatchOptions& options) {
+  const auto folder = FeatureFolder(options, measured.record.path);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw Failure("Cannot create folder " + folder.string() + ": " + error.message());
+  if (options.resume) RemoveLeftovers(folder);
+  SaveFeatureFiles(*measured.ws, folder, ChainCodeFileText(*measured.ws), Charts(options));
+}
+
+// The records and feature files of one run, written by one thread in input
+// order.
+class Writer {
  public:
-  OrderedWork(BatchInputs& inputs, std::size_t window) : inputs_(inputs), window_(window) {}
-
-  // Worker side: the next picture and its place, or nothing when all are taken.
-  std::optional<std::pair<std::size_t, InputPicture>> Take() {
-    std::unique_lock lock(mutex_);
-    roomForMore_.wait(lock, [&] { return taken_ - written_ < window_ || exhausted_; });
-    if (exhausted_) return std::nullopt;
-    auto next = inputs_.Next();
-    if (!next) {
-      exhausted_ = true;
-      roomForMore_.notify_all();
-      resultReady_.notify_all();
-      return std::nullopt;
+  Writer(const BatchOptions& options, std::ostream& out, std::ostream& err, bool errIsTerminal)
+      : options_(options), err_(err), errIsTerminal_(errIsTerminal) {
+    if (!options.jsonl.empty()) jsonl_.emplace(options.jsonl, out, options.resume);
+    if (!options.csv.empty()) {
+      csv_.emplace(options.csv, out);
+      csv_->Write(CsvHeader());
     }
-    return std::pair{taken_++, std::move(*next)};
   }
 
-  void Put(std::size_t place, Measured measured) {
-    std::lock_guard lock(mutex_);
-    ready_.emplace(place, std::move(measured));
-    resultReady_.notify_all();
+  // Returns whether the picture failed.
+  bool Write(Measured& measured) {
+    BatchRecord& record = measured.record;
+    if (measured.repeat) {
+      Report(record.path, "given again; measured once");
+      return false;
+    }
+    if (measured.alreadySaved) return false;
+    if (record.error.empty() && measured.ws) {
+      try {
+        SaveFeatures(measured, options_);
+      } catch (const std::exception& failure) {
+        record.error = ErrorBoxText(failure.what());
+      }
+    }
+    if (!record.error.empty()) Report(record.path, record.error);
+    if (jsonl_) jsonl_->Write(JsonLine(record));
+    if (csv_) csv_->Write(CsvRow(record));
+    return !record.error.empty();
   }
 
-  // Writer side: the next result in input order, or nothing at the end.
-  std::optional<Measured> NextInOrder() {
-    std::unique_lock lock(mutex_);
-    resultReady_.wait(lock, [&] { return ready_.count(written_) || (exhausted_ && written_ == taken_); });
-    auto found = ready_.find(written_);
-    if (found == ready_.end()) return std::nullopt;
-    Measured measured = std::move(found->second);
-    ready_.erase(found);
-    ++written_;
-    roomForMore_.notify_all();
-    return measured;
+  void Flush() {
+    if (jsonl_) jsonl_->Flush();
+    if (csv_) csv_->Flush();
   }
 
  private:
-  BatchInputs& inputs_;
-  const std::size_t window_;
-  std::mutex mutex_;
-  std::condition_variable roomForMore_;
-  std::condition_variable resultReady_;
-  std::size_t taken_ = 0;
-  std::size_t written_ = 0;
-  bool exhausted_ = false;
-  std::map<std::size_t, Measured> ready_;
+  void Report(const std::string& path, const std::string& what) {
+    err_ << (errIsTerminal_ ? "\r\033[K" : "") << "charcell-cli batch: " << path << ": " << what << '\n';
+  }
+
+  const BatchOptions& options_;
+  std::ostream& err_;
+  const bool errIsTerminal_;
+  std::optional<RecordOutput> jsonl_;
+  std::optional<RecordOutput> csv_;
 };
 
-// An output stream that is standard output or a file of our own.
-std::ostream* OpenOutput(const std::string& name, std::ostream& standardOutput, std::unique_ptr<std::ofstream>& file) {
-  if (name.empty()) return nullptr;
-  if (name == "-") return &standardOutput;
-  file = std::make_unique<std::ofstream>(name, std::ios::binary | std::ios::trunc);
-  if (!*file) throw CannotCreateFile(name);
-  return file.get();
+// Passes over the pictures that a stopped run has already recorded in its
+// JSON lines file; returns how many of them failed.
+std::size_t SkipRecorded(const BatchOptions& options, BatchInputs& inputs, BatchProgress& progress) {
+  if (!options.resume || options.jsonl.empty()) return 0;
+  ResumedRecords recorded(options.jsonl);
+  std::size_t failed = 0;
+  while (recorded.AnyLeft()) {
+    auto input = inputs.Next();
+    if (!input) throw Failure(options.jsonl + " holds more records than there are pictures");
+    if (input->repeat) continue;
+    const bool recordedFailure = recorded.Take(input->path);
+    failed += recordedFailure;
+    progress.Done(recordedFailure);
+  }
+  return failed;
+}
+
+// The output folder, made before the search starts so that the search can
+// tell it apart and never measures what an earlier run wrote there.
+std::optional<std::filesystem::path> MakeOutputFolder(const BatchOptions& options) {
+  if (options.out.empty()) return std::nullopt;
+  std::error_code error;
+  std::filesystem::create_directories(options.out, error);
+  if (error) throw Failure("Cannot create folder " + options.out + ": " + error.message());
+  return std::filesystem::path(options.out);
+}
+
+int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+  BatchInputs inputs(options.inputs, in, options.nullSeparated, MakeOutputFolder(options));
+  BatchProgress progress(err, errIsTerminal, errIsTerminal ? inputs.CountAhead() : std::nullopt);
+  std::size_t failed = SkipRecorded(options, inputs, progress);
+  Writer writer(options, out, err, errIsTerminal);
+
+  OrderedWork<Measured> work(inputs, 4 * options.jobs);
+  std::vector<std::jthread> workers;
+  for (unsigned i = 0; i < options.jobs; ++i) {
+    workers.emplace_back([&] {
+      while (auto job = work.Take()) work.Put(job->first, Measure(job->second, options));
+    });
+  }
+  try {
+    while (auto measured = work.NextInOrder()) {
+      const bool pictureFailed = writer.Write(*measured);
+      failed += pictureFailed;
+      if (!measured->repeat) progress.Done(pictureFailed);
+    }
+    writer.Flush();
+  } catch (...) {
+    work.Stop();
+    throw;
+  }
+  progress.Finish();
+  return failed ? 1 : 0;
 }
 
 }  // namespace
 
-std::string BatchUsage() {
-  return "usage: charcell-cli batch [options] INPUT...\n"
-         "Measures many pictures on every core. INPUT is a picture file, a folder\n"
-         "(searched recursively for pictures) or - for a list of paths on standard input.\n"
-         "\n"
-         "  --road \"WORDS\"   the picture commands between opening and measuring\n"
-         "                   (normalise, threshold N|otsu, thin, contour, highpass, grey,\n"
-         "                   negative); default \"normalise threshold otsu\"\n"
-         "  --jsonl FILE     one JSON object a picture, in input order (- for standard output)\n"
-         "  --csv FILE       one CSV row a picture after a header row (- for standard output)\n"
-         "  --out DIR        the feature files of each picture in DIR/<name>\n"
-         "  --charts         with --out, also draw X.bmp and Y.bmp\n"
-         "  --jobs N         workers (default: the number of cores)\n";
-}
-
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
              bool errIsTerminal) {
-  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+  if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+      std::find(args.begin(), args.end(), "-h") != args.end()) {
     out << BatchUsage();
     return 0;
   }
@@ -202,65 +201,19 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   try {
     options = ParseBatchOptions(args);
   } catch (const UsageError& error) {
-    err << "charcell-cli batch: " << error.what() << "\n" << BatchUsage();
+    err << "charcell-cli batch: " << error.what() << "\nTry 'charcell-cli batch --help' for more information.\n";
     return 2;
   }
-
-  std::unique_ptr<std::ofstream> jsonlFile, csvFile;
-  std::ostream* jsonl = nullptr;
-  std::ostream* csv = nullptr;
   try {
-    jsonl = OpenOutput(options.jsonl, out, jsonlFile);
-    csv = OpenOutput(options.csv, out, csvFile);
-  } catch (const Failure& failure) {
+    return Run(options, in, out, err, errIsTerminal);
+  } catch (const OutputFailure& failure) {
+    if (failure.closedPipe) return 141;  // as if the broken pipe's signal had ended it
+    err << "charcell-cli batch: " << failure.what() << '\n';
+    return 1;
+  } catch (const std::exception& failure) {
     err << "charcell-cli batch: " << ErrorBoxText(failure.what()) << '\n';
     return 1;
   }
-  if (csv) *csv << CsvHeader();
-
-  BatchInputs inputs(options.inputs, in);
-  BatchProgress progress(err, errIsTerminal, errIsTerminal ? inputs.CountAhead() : std::nullopt);
-  OrderedWork work(inputs, 4 * options.jobs);
-  std::vector<std::jthread> workers;
-  for (unsigned i = 0; i < options.jobs; ++i) {
-    workers.emplace_back([&] {
-      while (auto job = work.Take()) work.Put(job->first, Measure(job->second, options));
-    });
-  }
-
-  std::size_t failed = 0;
-  while (auto measured = work.NextInOrder()) {
-    BatchRecord& record = measured->record;
-    if (record.error.empty() && measured->ws) {
-      try {
-        const std::filesystem::path folder = std::filesystem::path(options.out) / measured->name;
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error) throw CannotCreateFile(folder.string());
-        SaveFeatureFiles(*measured->ws, folder, ChainCodeFileText(*measured->ws),
-                         options.charts ? ChartPictures::Draw : ChartPictures::Skip);
-      } catch (const std::exception& failure) {
-        record.error = ErrorBoxText(failure.what());
-      }
-    }
-    if (!record.error.empty()) {
-      ++failed;
-      err << (errIsTerminal ? "\r\033[K" : "") << "charcell-cli batch: " << record.path << ": " << record.error
-          << '\n';
-    }
-    if (jsonl) *jsonl << JsonLine(record);
-    if (csv) *csv << CsvRow(record);
-    progress.Done(!record.error.empty());
-  }
-  workers.clear();
-  if (jsonl) jsonl->flush();
-  if (csv) csv->flush();
-  progress.Finish();
-  if ((jsonlFile && !*jsonlFile) || (csvFile && !*csvFile)) {
-    err << "charcell-cli batch: writing the results failed\n";
-    return 1;
-  }
-  return failed ? 1 : 0;
 }
 
 }  // namespace charcell

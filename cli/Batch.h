@@ -14,6 +14,4 @@ namespace charcell {
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
              bool errIsTerminal);
 
-std::string BatchUsage();
-
 }  // namespace charcell

@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 namespace charcell {
 namespace {
+
+// A list entry longer than any path the system can open is a fault in the
+// list (a missing separator, say); reading on would hold it all in memory.
+constexpr std::size_t kMaxListEntry = PATH_MAX;
 
 std::string LowerExtension(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
@@ -19,19 +24,14 @@ std::string LowerExtension(const std::filesystem::path& path) {
   return extension;
 }
 
-std::vector<std::filesystem::path> SortedEntries(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> entries;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    entries.push_back(it->path());
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
 }  // namespace
 
-BatchInputs::BatchInputs(std::vector<std::string> inputs, std::istream& standardInput)
-    : inputs_(std::move(inputs)), standardInput_(standardInput) {
+BatchInputs::BatchInputs(std::vector<std::string> inputs, std::istream& standardInput, bool nullSeparated,
+                         std::optional<std::filesystem::path> skip)
+    : inputs_(std::move(inputs)),
+      standardInput_(standardInput),
+      separator_(nullSeparated ? '\0' : '\n'),
+      skip_(std::move(skip)) {
   for (const QByteArray& format : QImageReader::supportedImageFormats())
     qtExtensions_.push_back(format.toLower().toStdString());
 }
@@ -43,8 +43,55 @@ bool BatchInputs::LooksLikePicture(const std::filesystem::path& path) const {
          std::find(qtExtensions_.begin(), qtExtensions_.end(), extension) != qtExtensions_.end();
 }
 
-void BatchInputs::Enter(const std::filesystem::path& folder, const std::filesystem::path& root) {
-  folders_.push_back({root, SortedEntries(folder), 0});
+bool BatchInputs::IsSkipped(const std::filesystem::path& folder) const {
+  std::error_code error;
+  return skip_ && std::filesystem::equivalent(folder, *skip_, error);
+}
+
+std::optional<InputPicture> BatchInputs::Enter(const std::filesystem::path& folder) {
+  if (IsSkipped(folder)) return std::nullopt;
+  Folder entered;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    entered.entries.push_back(it->path());
+  if (error) return InputPicture{folder.string(), "Cannot read folder " + folder.string() + ": " + error.message()};
+  std::sort(entered.entries.begin(), entered.entries.end());
+  folders_.push_back(std::move(entered));
+  return std::nullopt;
+}
+
+InputPicture BatchInputs::Picture(const std::string& path) {
+  std::error_code error;
+  const std::string key = std::filesystem::absolute(path, error).lexically_normal().string();
+  InputPicture picture{path, {}, false};
+  picture.repeat = !seen_.insert(key).second;
+  return picture;
+}
+
+std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
+  std::error_code error;
+  if (std::filesystem::is_directory(input, error)) return Enter(input);
+  // A named file is measured whatever its name, or reported.
+  return Picture(input);
+}
+
+std::optional<BatchInputs::ListEntry> BatchInputs::ReadListEntry() {
+  std::streambuf& in = *standardInput_.rdbuf();
+  constexpr auto kEnd = std::char_traits<char>::eof();
+  for (;;) {
+    int c = in.sbumpc();
+    if (c == kEnd) return std::nullopt;
+    ListEntry entry;
+    for (; c != kEnd && c != static_cast<unsigned char>(separator_); c = in.sbumpc()) {
+      if (entry.path.size() < kMaxListEntry) {
+        entry.path += static_cast<char>(c);
+      } else {
+        entry.tooLong = true;  // read on to the separator without keeping what follows
+      }
+    }
+    if (separator_ == '\n' && !entry.path.empty() && entry.path.back() == '\r') entry.path.pop_back();
+    if (!entry.path.empty()) return entry;
+  }
 }
 
 std::optional<InputPicture> BatchInputs::Next() {
@@ -57,32 +104,32 @@ std::optional<InputPicture> BatchInputs::Next() {
       }
       const std::filesystem::path entry = folder.entries[folder.next++];
       std::error_code error;
-      if (std::filesystem::is_directory(entry, error)) {
-        Enter(entry, folder.root);
+      const auto status = std::filesystem::symlink_status(entry, error);
+      if (std::filesystem::is_directory(status)) {
+        if (auto failed = Enter(entry)) return failed;
+      } else if (std::filesystem::is_symlink(status) && std::filesystem::is_directory(entry, error)) {
+        // a link to a folder: not followed
       } else if (LooksLikePicture(entry)) {
-        return InputPicture{entry.string(), entry.lexically_relative(folder.root).replace_extension().string()};
+        return Picture(entry.string());
       }
       continue;
     }
     if (readingStandardInput_) {
-      std::string line;
-      if (std::getline(standardInput_, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) return InputPicture{line, std::filesystem::path(line).stem().string()};
+      if (auto entry = ReadListEntry()) {
+        if (entry->tooLong)
+          return InputPicture{entry->path.substr(0, 64) + "...",
+                              "List entry longer than " + std::to_string(kMaxListEntry) + " bytes"};
+        if (auto picture = Named(entry->path)) return picture;
         continue;
       }
       readingStandardInput_ = false;
     }
     if (nextInput_ == inputs_.size()) return std::nullopt;
     const std::string input = inputs_[nextInput_++];
-    std::error_code error;
     if (input == "-") {
       readingStandardInput_ = true;
-    } else if (std::filesystem::is_directory(input, error)) {
-      Enter(input, input);
-    } else {
-      // A named file is measured whatever its name, or reported.
-      return InputPicture{input, std::filesystem::path(input).stem().string()};
+    } else if (auto picture = Named(input)) {
+      return picture;
     }
   }
 }
@@ -98,6 +145,7 @@ std::optional<std::size_t> BatchInputs::CountAhead() const {
     }
     for (std::filesystem::recursive_directory_iterator it(input, error), end; !error && it != end;
          it.increment(error)) {
+      if (it->is_directory(error) && IsSkipped(it->path())) it.disable_recursion_pending();
       if (!it->is_directory(error) && LooksLikePicture(it->path())) ++count;
     }
   }

@@ -4,24 +4,29 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace charcell {
 
-// The pictures named by the inputs, one at a time, in a stable order: files as
-// given, folders searched recursively in name order (only picture files), "-"
-// a list of paths on the given stream, one a line. Folders are read as they
-// are reached, so a long list is never held whole.
+// One picture to measure, or an input that could not even be listed.
 struct InputPicture {
   std::string path;
-  // Where its feature files go below the output folder: the path below the
-  // input folder it was found in, or the file's own name, without extension.
-  std::string name;
+  std::string error;    // a folder that cannot be read, a list entry too long
+  bool repeat = false;  // the same path came earlier: measured once, reported
 };
 
+// The pictures named by the inputs, one at a time, in a stable order: files as
+// given, folders searched recursively in name order (only picture files), "-"
+// a list on the given stream, each entry a file or a folder, ended by a line
+// feed or, with nullSeparated, a NUL. Folders are read as they are reached, so
+// a long list is never held whole. Links to folders met while searching are
+// not followed, so no folder is visited twice and a link loop ends; the
+// folder `skip` (the output folder) is never searched.
 class BatchInputs {
  public:
-  BatchInputs(std::vector<std::string> inputs, std::istream& standardInput);
+  BatchInputs(std::vector<std::string> inputs, std::istream& standardInput, bool nullSeparated,
+              std::optional<std::filesystem::path> skip);
 
   std::optional<InputPicture> Next();
 
@@ -36,17 +41,31 @@ class BatchInputs {
 
  private:
   struct Folder {
-    std::filesystem::path root;                  // the input folder it lies in
     std::vector<std::filesystem::path> entries;  // sorted by name
     std::size_t next = 0;
   };
-  void Enter(const std::filesystem::path& folder, const std::filesystem::path& root);
+  struct ListEntry {
+    std::string path;  // at most the system's path limit
+    bool tooLong = false;
+  };
+  // The next entry of the list on the stream, or nothing at its end.
+  std::optional<ListEntry> ReadListEntry();
+  // A path named on the command line or in a list: a file is a picture, a
+  // folder is entered and searched.
+  std::optional<InputPicture> Named(const std::string& input);
+  // Enters a folder to search; one that cannot be read comes back as a failure.
+  std::optional<InputPicture> Enter(const std::filesystem::path& folder);
+  bool IsSkipped(const std::filesystem::path& folder) const;
+  InputPicture Picture(const std::string& path);
 
   std::vector<std::string> inputs_;
   std::size_t nextInput_ = 0;
   std::istream& standardInput_;
+  const char separator_;
   bool readingStandardInput_ = false;
+  std::optional<std::filesystem::path> skip_;
   std::vector<Folder> folders_;
+  std::unordered_set<std::string> seen_;   // normalised absolute paths
   std::vector<std::string> qtExtensions_;  // what Qt's readers decode: lower case, no dot
 };
 

@@ -45,6 +45,8 @@ void BatchProgress::Finish() {
     Draw();
     err_ << '\n';
   }
+  // In a pipeline a run that went well says nothing, as Unix tools do.
+  if (!showBar_ && failed_ == 0) return;
   const double seconds = Seconds();
   char line[160];
   std::snprintf(line, sizeof line, "%zu pictures, %zu failed, %.1f s, %.0f pictures/s\n", done_, failed_, seconds,

@@ -1,5 +1,7 @@
 #include "cli/BatchRecord.h"
 
+#include "cli/Utf8.h"
+
 #include <charconv>
 
 namespace charcell {
@@ -11,11 +13,30 @@ void AppendNumber(std::string& out, long long value) {
   out.append(digits, result.ptr);
 }
 
-// JSON string escaping; the text is UTF-8 and stays so.
+constexpr char kHex[] = "0123456789abcdef";
+
+// JSON string escaping. A byte that is not part of well-formed UTF-8 (a file
+// name in another encoding) becomes the lone surrogate U+DC80..U+DCFF that
+// Python's os.fsdecode gives it, so the line stays valid JSON and
+// os.fsencode(record["path"]) gives back the name's bytes.
 void AppendJsonString(std::string& out, const std::string& text) {
   out += '"';
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
+    const std::size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) {
+      out += "\\udc";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+      ++i;
+      continue;
+    }
+    if (length > 1) {
+      out.append(text, i, length);
+      i += length;
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -24,7 +45,6 @@ void AppendJsonString(std::string& out, const std::string& text) {
       case '\t': out += "\\t"; break;
       default:
         if (byte < 0x20) {
-          static constexpr char kHex[] = "0123456789abcdef";
           out += "\\u00";
           out += kHex[byte >> 4];
           out += kHex[byte & 15];
@@ -32,6 +52,7 @@ void AppendJsonString(std::string& out, const std::string& text) {
           out += c;
         }
     }
+    ++i;
   }
   out += '"';
 }
@@ -55,7 +76,29 @@ void AppendCsvNumbers(std::string& out, const Numbers& numbers) {
   }
 }
 
-void AppendCsvField(std::string& out, const std::string& text) {
+// A CSV file is UTF-8 text, so a byte that is not part of well-formed UTF-8
+// is written as \xNN, and a backslash as \\ to keep that reversible:
+// codecs.escape_decode(field.encode())[0] gives back the bytes.
+std::string CsvText(const std::string& text) {
+  std::string escaped;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) {
+      const auto byte = static_cast<unsigned char>(text[i++]);
+      escaped += "\\x";
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 15];
+    } else {
+      if (text[i] == '\\') escaped += '\\';
+      escaped.append(text, i, length);
+      i += length;
+    }
+  }
+  return escaped;
+}
+
+void AppendCsvField(std::string& out, const std::string& raw) {
+  const std::string text = CsvText(raw);
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
     out += text;
     return;
@@ -70,11 +113,16 @@ void AppendCsvField(std::string& out, const std::string& text) {
 
 }  // namespace
 
+std::string JsonLineStart(const std::string& path) {
+  std::string out = "{\"path\":";
+  AppendJsonString(out, path);
+  return out;
+}
+
 std::string JsonLine(const BatchRecord& r) {
   std::string out;
   out.reserve(1024 + r.chainCode.size() * 2);
-  out += "{\"path\":";
-  AppendJsonString(out, r.path);
+  out += JsonLineStart(r.path);
   if (!r.error.empty()) {
     out += ",\"error\":";
     AppendJsonString(out, r.error);
@@ -117,7 +165,9 @@ std::string CsvHeader() {
   return out;
 }
 
-// The chain code is one field of its digits, one digit a step.
+// The chain code is one quoted field: "c" and then one digit a step ("c022",
+// "c" for no step). The letter keeps every reader from taking the code for
+// a number, which would drop its leading zeros or round a long one.
 std::string CsvRow(const BatchRecord& r) {
   std::string out;
   out.reserve(1024 + r.chainCode.size());
@@ -135,9 +185,9 @@ std::string CsvRow(const BatchRecord& r) {
   AppendCsvNumbers(out, std::array{m.centreColumn, m.centreRow, m.area, static_cast<int>(r.chainCode.size())});
   AppendCsvNumbers(out, m.columns);
   AppendCsvNumbers(out, m.rows);
-  out += ',';
+  out += ",\"c";
   for (const auto code : r.chainCode) out += static_cast<char>('0' + code);
-  out += ",\r\n";
+  out += "\",\r\n";
   return out;
 }
 

@@ -14,6 +14,9 @@ struct BatchRecord : CharacterRecord {
 // One JSON object on one line, ended by a line feed.
 std::string JsonLine(const BatchRecord& record);
 
+// How the JSON line of the picture at `path` starts, whatever its result.
+std::string JsonLineStart(const std::string& path);
+
 // The CSV header row and one row per picture (RFC 4180 quoting), each ended
 // by CR LF.
 std::string CsvHeader();

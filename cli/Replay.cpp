@@ -8,6 +8,7 @@ namespace charcell {
 std::string Usage() {
   return "usage: charcell-cli [--verbose] COMMAND [ARG] ...\n"
          "       charcell-cli batch [options] INPUT...   (see charcell-cli batch --help)\n"
+         "       charcell-cli --version | -h | --help\n"
          "Runs the window's commands left to right on one workspace.\n"
          "\n" +
          RoadHelp();
@@ -19,6 +20,10 @@ int RunReplay(const std::vector<std::string>& args, std::ostream& out, std::ostr
   for (const auto& arg : args) {
     if (arg == "--help" || arg == "-h") {
       out << Usage();
+      return 0;
+    }
+    if (arg == "--version") {
+      out << "charcell-cli " << CHARCELL_VERSION << '\n';
       return 0;
     }
     if (arg == "--verbose") {
@@ -33,7 +38,7 @@ int RunReplay(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (words.empty()) throw UsageError("no command given");
     steps = ParseRoad(words);
   } catch (const UsageError& error) {
-    err << "charcell-cli: " << error.what() << "\n" << Usage();
+    err << "charcell-cli: " << error.what() << "\nTry 'charcell-cli --help' for more information.\n";
     return 2;
   }
 

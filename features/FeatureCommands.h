@@ -51,4 +51,7 @@ enum class ChartPictures { Draw, Skip };
 void SaveFeatureFiles(const Workspace& ws, const std::filesystem::path& folder, const std::string& chainCodeText,
                       ChartPictures charts = ChartPictures::Draw);
 
+// The names of the files SaveFeatureFiles writes, in the order it writes them.
+std::vector<std::string> FeatureFileNames(ChartPictures charts);
+
 }  // namespace charcell

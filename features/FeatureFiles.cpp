@@ -28,4 +28,11 @@ void SaveFeatureFiles(const Workspace& ws, const std::filesystem::path& folder, 
   ws.AreaList.SaveToFile(folder / "area.txt");
 }
 
+std::vector<std::string> FeatureFileNames(ChartPictures charts) {
+  std::vector<std::string> names;
+  if (charts == ChartPictures::Draw) names = {"X.bmp", "Y.bmp"};
+  for (const char* name : {"X.txt", "Y.txt", "chaincode.txt", "Hor.txt", "Ver.txt", "area.txt"}) names.push_back(name);
+  return names;
+}
+
 }  // namespace charcell

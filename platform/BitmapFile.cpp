@@ -1,14 +1,17 @@
 #include "platform/BitmapFile.h"
 
+#include "platform/BitmapRunLength.h"
 #include "platform/Failure.h"
 #include "platform/PictureLimits.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace charcell {
 namespace {
@@ -19,10 +22,26 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::size_t kMasksOffset = kFileHeaderSize + kInfoHeaderSize;
 
 constexpr std::uint32_t kUncompressed = 0;    // BI_RGB
+constexpr std::uint32_t kRunLength8 = 1;      // BI_RLE8
+constexpr std::uint32_t kRunLength4 = 2;      // BI_RLE4
 constexpr std::uint32_t kBitFields = 3;       // BI_BITFIELDS
 constexpr std::uint32_t kAlphaBitFields = 6;  // BI_ALPHABITFIELDS
 
-[[noreturn]] void NotValid() { throw Failure("Bitmap image is not valid"); }
+[[noreturn]] void NotValid(const std::string& reason) { throw BitmapNotValid(reason); }
+
+// 23040 as "23,040": byte counts are read by people comparing them with a
+// file size.
+std::string Grouped(std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::string Hex(std::uint32_t number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", number);
+  return text;
+}
 
 std::uint16_t U16(std::string_view bytes, std::size_t at) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
@@ -52,7 +71,7 @@ class Channel {
     if (mask == 0) return;  // the channel reads as 0
     shift_ = std::countr_zero(mask);
     const std::uint32_t field = mask >> shift_;
-    if ((field & (field + 1)) != 0) NotValid();  // the bits of a mask must be contiguous
+    if ((field & (field + 1)) != 0) NotValid("colour mask " + Hex(mask) + " has a gap in its bits");
     bits_ = std::popcount(field);
   }
 
@@ -78,6 +97,7 @@ struct Layout {
   bool topDown = false;
   int bitsPerPixel = 0;
   bool maskedPixels = false;
+  bool runLength = false;
   Channel blue, green, red;
   std::array<Bgr, 256> palette{};  // entries the file does not give stay black
   std::size_t pixelOffset = 0;
@@ -90,11 +110,17 @@ bool KnownInfoHeaderSize(std::uint32_t size) {
 }
 
 Layout ReadLayout(std::string_view bytes) {
-  if (bytes.size() < kFileHeaderSize + 4 || bytes[0] != 'B' || bytes[1] != 'M') NotValid();
+  if (bytes.empty()) NotValid("the file is empty");
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') NotValid("the file does not begin with BM");
+  if (bytes.size() < kFileHeaderSize + 4) NotValid("the file ends inside its file header");
   const std::uint32_t pixelOffset = U32(bytes, 10);
   const std::uint32_t headerSize = U32(bytes, 14);
-  if (headerSize != kCoreHeaderSize && !KnownInfoHeaderSize(headerSize)) NotValid();
-  if (bytes.size() < kFileHeaderSize + headerSize) NotValid();
+  if (headerSize != kCoreHeaderSize && !KnownInfoHeaderSize(headerSize)) {
+    NotValid("a header of " + std::to_string(headerSize) + " bytes is of no known kind");
+  }
+  if (bytes.size() < kFileHeaderSize + headerSize) {
+    NotValid("the file ends inside its " + std::to_string(headerSize) + "-byte header");
+  }
 
   Layout layout;
   std::int64_t width = 0;
@@ -118,23 +144,30 @@ Layout ReadLayout(std::string_view bytes) {
     compression = U32(bytes, 30);
     coloursUsed = U32(bytes, 46);
   }
-  if (planes != 1) NotValid();
+  if (planes != 1) NotValid("header declares " + std::to_string(planes) + " planes");
 
   const int bpp = layout.bitsPerPixel;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) NotValid();
-  if (headerSize == kCoreHeaderSize && bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) NotValid();
+  const std::string bits = std::to_string(bpp) + " bits per pixel";
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) NotValid(bits);
+  if (headerSize == kCoreHeaderSize && bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) {
+    NotValid("the 12-byte header with " + bits);
+  }
   if (compression == kBitFields || compression == kAlphaBitFields) {
-    if (bpp != 16 && bpp != 32) NotValid();
+    if (bpp != 16 && bpp != 32) NotValid("bit-field masks with " + bits);
     // A plain info header is followed by the masks; the later headers hold them.
     const std::size_t masksEnd = kMasksOffset + (compression == kAlphaBitFields ? 16 : 12);
     if (headerSize == kInfoHeaderSize) paletteStart = masksEnd;
-    if (bytes.size() < masksEnd) NotValid();
+    if (bytes.size() < masksEnd) NotValid("the file ends inside its colour masks");
     layout.red = Channel(U32(bytes, kMasksOffset));
     layout.green = Channel(U32(bytes, kMasksOffset + 4));
     layout.blue = Channel(U32(bytes, kMasksOffset + 8));
     layout.maskedPixels = true;
+  } else if (compression == kRunLength8 || compression == kRunLength4) {
+    const int codedBits = compression == kRunLength8 ? 8 : 4;
+    if (bpp != codedBits) NotValid("RLE" + std::to_string(codedBits) + " compression with " + bits);
+    layout.runLength = true;
   } else if (compression != kUncompressed) {
-    NotValid();  // run-length and embedded JPEG or PNG pictures are not read
+    NotValid("compression kind " + std::to_string(compression) + " is not read");  // 4 and 5 embed JPEG and PNG
   } else if (bpp == 16) {
     layout.red = Channel(0x7C00);
     layout.green = Channel(0x03E0);
@@ -144,7 +177,11 @@ Layout ReadLayout(std::string_view bytes) {
 
   layout.topDown = height < 0;
   if (layout.topDown) height = -height;
-  if (!WithinPictureLimit(width, height)) NotValid();
+  if (!WithinPictureLimit(width, height)) {
+    NotValid("header declares " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+  }
+  // The runs' lines are the picture's from the bottom up; no writer stores them the other way.
+  if (layout.runLength && layout.topDown) NotValid("an RLE picture stored top-down");
   layout.width = static_cast<int>(width);
   layout.height = static_cast<int>(height);
 
@@ -152,17 +189,31 @@ Layout ReadLayout(std::string_view bytes) {
     const std::uint32_t capacity = 1u << bpp;
     const std::uint32_t colours =
         coloursUsed == 0 || coloursUsed > capacity ? capacity : coloursUsed;
-    if (bytes.size() < paletteStart + colours * paletteEntrySize) NotValid();
+    if (bytes.size() < paletteStart + colours * paletteEntrySize) {
+      NotValid("the file ends inside its palette of " + std::to_string(colours) + " colours");
+    }
     for (std::uint32_t i = 0; i < colours; ++i) {
       const char* entry = bytes.data() + paletteStart + i * paletteEntrySize;
       std::memcpy(layout.palette[i].data(), entry, 3);
     }
   }
 
-  layout.stride = (static_cast<std::size_t>(layout.width) * bpp + 31) / 32 * 4;
-  if (pixelOffset < kFileHeaderSize + headerSize || pixelOffset > bytes.size()) NotValid();
-  if (layout.stride * layout.height > bytes.size() - pixelOffset) NotValid();
+  if (pixelOffset < kFileHeaderSize + headerSize) {
+    NotValid("pixels said to start at byte " + Grouped(pixelOffset) + ", inside the header");
+  }
+  if (pixelOffset > bytes.size()) {
+    NotValid("pixels said to start at byte " + Grouped(pixelOffset) + " of a file of " +
+             Grouped(bytes.size()) + " bytes");
+  }
   layout.pixelOffset = pixelOffset;
+  if (layout.runLength) return layout;  // coded data has no size of its own: the runs say where it ends
+
+  layout.stride = (static_cast<std::size_t>(layout.width) * bpp + 31) / 32 * 4;
+  const std::size_t needed = layout.stride * static_cast<std::size_t>(layout.height);
+  const std::size_t present = bytes.size() - pixelOffset;
+  if (present < needed) {
+    NotValid("the file ends after " + Grouped(present) + " of " + Grouped(needed) + " bytes of pixels");
+  }
   return layout;
 }
 
@@ -204,9 +255,18 @@ void ReadDirectRow(const Layout& layout, const unsigned char* src, std::uint8_t*
 }  // namespace
 
 Bitmap DecodeBitmapFile(std::string_view bytes) {
-  const Layout layout = ReadLayout(bytes);
+  Layout layout = ReadLayout(bytes);
+  std::string_view pixelData = bytes.substr(layout.pixelOffset);
+  std::string expanded;
+  if (layout.runLength) {
+    // From here on the picture reads like an uncompressed 8-bit one.
+    expanded = ExpandRunLengthPixels(pixelData, layout.bitsPerPixel, layout.width, layout.height);
+    pixelData = expanded;
+    layout.bitsPerPixel = 8;
+    layout.stride = static_cast<std::size_t>(layout.width);
+  }
   Bitmap picture = NewPicture(layout.width, layout.height);
-  const auto* pixels = reinterpret_cast<const unsigned char*>(bytes.data()) + layout.pixelOffset;
+  const auto* pixels = reinterpret_cast<const unsigned char*>(pixelData.data());
   for (int row = 0; row < layout.height; ++row) {
     const int stored = layout.topDown ? row : layout.height - 1 - row;
     const unsigned char* src = pixels + layout.stride * stored;

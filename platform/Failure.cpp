@@ -6,6 +6,10 @@ Failure CannotOpenFile(const std::string& path) { return Failure("Cannot open fi
 
 Failure CannotCreateFile(const std::string& path) { return Failure("Cannot create file " + path); }
 
+Failure BitmapNotValid(const std::string& reason) {
+  return Failure("Bitmap image is not valid. (" + reason + ")");
+}
+
 std::string ErrorBoxText(const std::string& message) {
   if (message.empty()) return message;
   // Bytes of a multi-byte UTF-8 character are all above 0x7F, so comparing the

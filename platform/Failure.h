@@ -16,6 +16,10 @@ class Failure : public std::runtime_error {
 Failure CannotOpenFile(const std::string& path);
 Failure CannotCreateFile(const std::string& path);
 
+// The platform's "Bitmap image is not valid." followed by what is wrong with the
+// file in brackets, so that the first sentence stays the one users know.
+Failure BitmapNotValid(const std::string& reason);
+
 // The text of the error box: a full stop is added when the message ends in a
 // character that sorts after the full stop (a letter, digit or Chinese
 // character), but not after ".", "!", ")" or ",".

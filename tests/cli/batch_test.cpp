@@ -1,4 +1,5 @@
 #include "cli/Batch.h"
+#include "cli/FeatureFolder.h"
 #include "cli/Replay.h"
 #include "support/CliRun.h"
 #include "support/TempDir.h"
@@ -68,8 +69,10 @@ TEST_F(BatchFixture, MeasuresAFolderInOrderAndReportsTheBrokenPicture) {
   const std::string order[] = {"a.bmp", "b.bmp", "c.png", "sub/d.jpg"};
   for (std::size_t i = 0; i < 4; ++i)
     EXPECT_NE(lines[i].find("\"path\":\"" + Set() + "/" + order[i] + "\""), std::string::npos) << lines[i];
-  EXPECT_NE(lines[1].find("\"error\":\"Bitmap image is not valid.\""), std::string::npos) << lines[1];
-  EXPECT_NE(run.err.find("b.bmp: Bitmap image is not valid."), std::string::npos);
+  // "BM this is not a picture" gives " a p" as its header size.
+  const std::string message = "Bitmap image is not valid. (a header of 1881170208 bytes is of no known kind)";
+  EXPECT_NE(lines[1].find("\"error\":\"" + message + "\""), std::string::npos) << lines[1];
+  EXPECT_NE(run.err.find("b.bmp: " + message), std::string::npos);
   EXPECT_NE(run.err.find("4 pictures, 1 failed"), std::string::npos) << run.err;
 }
 
@@ -77,13 +80,13 @@ TEST_F(BatchFixture, GivesTheSameFilesAsTheReplayOfTheSameRoad) {
   const std::string road = "normalise threshold otsu thin";
   // The replay opens the window's own kinds only: the bitmap and the JPEG.
   const std::string pictures[] = {paths_[0], paths_[2]};
-  const std::string names[] = {"a", "d"};
   const CliRun run = Batch({"--road", road, "--out", (dir_ / "batch").string(), "--charts", "--jsonl",
                             (dir_ / "feats.jsonl").string(), pictures[0], pictures[1]});
   ASSERT_EQ(run.status, 0) << run.err;
   for (std::size_t i = 0; i < 2; ++i) {
     std::ostringstream out, err;
-    const auto replayFolder = dir_ / ("replay-" + names[i]);
+    const auto replayFolder = dir_ / ("replay-" + std::to_string(i));
+    const auto batchFolder = dir_ / "batch" / FeatureFolderFor(pictures[i]);
     ASSERT_EQ(RunReplay({"open", pictures[i], "normalise", "threshold", "otsu", "thin", "features", "chaincode",
                          "save-features", replayFolder.string()},
                         out, err),
@@ -91,9 +94,9 @@ TEST_F(BatchFixture, GivesTheSameFilesAsTheReplayOfTheSameRoad) {
         << err.str();
     for (const char* file :
          {"X.bmp", "Y.bmp", "X.txt", "Y.txt", "chaincode.txt", "Hor.txt", "Ver.txt", "area.txt"}) {
-      const std::string fromBatch = ReadFileBytes(dir_ / "batch" / names[i] / file);
-      EXPECT_FALSE(fromBatch.empty()) << names[i] << "/" << file;
-      EXPECT_EQ(fromBatch, ReadFileBytes(replayFolder / file)) << names[i] << "/" << file;
+      const std::string fromBatch = ReadFileBytes(batchFolder / file);
+      EXPECT_FALSE(fromBatch.empty()) << batchFolder << "/" << file;
+      EXPECT_TRUE(fromBatch == ReadFileBytes(replayFolder / file)) << batchFolder << "/" << file;
     }
   }
 }
@@ -118,7 +121,7 @@ for record, row in zip(records, rows):
     assert record["centre_row"] == record["rows"][45]
     assert record["chain_length"] == len(record["chain_code"]) > 0
     assert 0 <= record["threshold"] <= 255
-    assert row["chain_code"] == "".join(map(str, record["chain_code"]))
+    assert row["chain_code"] == "c" + "".join(map(str, record["chain_code"]))
     assert [int(row["column_%d" % x]) for x in range(46)] == record["columns"]
     assert [int(row["row_%d" % y]) for y in range(90)] == record["rows"]
     assert int(row["width"]) == record["width"] and int(row["area"]) == record["area"]
@@ -147,20 +150,66 @@ TEST_F(BatchFixture, AListSplitIntoPartsAndJoinedGivesTheLinesOfOneRun) {
 TEST(BatchUsage, RefusesABadCommandLine) {
   const std::vector<std::string> bad[] = {
       {"--jsonl", "-"},                            // no input
-      {"somewhere"},                               // no output
+      {"--road", "normalise", "x"},                // never binarises
+      {"--road", "threshold 128 grey", "x"},       // grey levels undo the binarisation
       {"--jsonl", "-", "--jobs", "0", "x"},        // no workers
       {"--jsonl", "-", "--jobs", "many", "x"},     //
       {"--jsonl", "-", "--road", "features", "x"}, // not a picture command
       {"--jsonl", "-", "--road", "threshold 300", "x"},
       {"--jsonl", "-", "--frobnicate", "x"},
       {"--charts", "--jsonl", "-", "x"},           // charts go only with feature files
+      {"--jsonl", "f.out", "--csv", "./f.out", "x"},  // one file for two kinds of record
+      {"--resume", "--jsonl", "-", "x"},           // standard output cannot be continued
+      {"--jobs", "65", "x"},
   };
   for (const auto& args : bad) {
     const CliRun run = Batch(args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
-    EXPECT_NE(run.err.find("usage: charcell-cli batch"), std::string::npos);
+    // What is wrong on one line, then where to read more.
+    const auto lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines[0].rfind("charcell-cli batch: ", 0), 0u) << run.err;
+    EXPECT_EQ(lines[1], "Try 'charcell-cli batch --help' for more information.");
+    EXPECT_TRUE(run.out.empty());
   }
-  EXPECT_EQ(Batch({"--help"}).status, 0);
+  for (const char* help : {"--help", "-h"}) {
+    const CliRun run = Batch({help});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("usage: charcell-cli batch"), std::string::npos);
+  }
+}
+
+TEST_F(BatchFixture, AGreyRoadIsMeasuredOnlyWhenAllowed) {
+  const CliRun refused = Batch({"--road", "normalise", Set()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("add threshold"), std::string::npos) << refused.err;
+  const CliRun allowed = Batch({"--road", "normalise", "--allow-grey", paths_[0]});
+  EXPECT_EQ(allowed.status, 0) << allowed.err;
+  EXPECT_NE(allowed.out.find("\"threshold\":null"), std::string::npos) << allowed.out;
+}
+
+TEST_F(BatchFixture, AFolderInAListIsSearchedAsOnTheCommandLine) {
+  const CliRun listed = Batch({"-"}, Set() + "\n");
+  const CliRun named = Batch({Set()});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(Lines(listed.out).size(), 4u);
+  EXPECT_EQ(listed.out, named.out);  // JSON lines on standard output without an output option
+}
+
+TEST(FeatureFolder, EveryPathGetsAFolderOfItsOwnBelowTheOutputFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a/x.bmp", "a/x.bmp"},          // the extension keeps x.bmp and x.jpg apart
+      {"a/x.jpg", "a/x.jpg"},
+      {"b/x.bmp", "b/x.bmp"},          // the folders keep a/x.bmp and b/x.bmp apart
+      {"/data/set/x.bmp", "data/set/x.bmp"},
+      {"./a//x.bmp", "a/x.bmp"},
+      {"../up/x.bmp", "%2E%2E/up/x.bmp"},
+      {"a/../../x.bmp", "%2E%2E/x.bmp"},
+      {"...bmp", "...bmp"},
+      {"100%.bmp", "100%25.bmp"},      // so that no name can pose as an escaped ".."
+      {"%2E%2E/x.bmp", "%252E%252E/x.bmp"},
+  };
+  for (const auto& [path, folder] : cases) EXPECT_EQ(FeatureFolderFor(path).string(), folder) << path;
 }
 
 }  // namespace

@@ -52,12 +52,15 @@ TEST(Replay, RefusesABadCommandLineBeforeRunningAnything) {
   for (const auto& args : bad) {
     const CliRun run = Replay(args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
-    EXPECT_NE(run.err.find("usage: charcell-cli"), std::string::npos);
+    EXPECT_EQ(run.err.find("charcell-cli: "), 0u) << run.err;
+    // One line of what is wrong, one of where to read more: not the whole usage.
+    EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "Try 'charcell-cli --help' for more information.\n");
   }
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(Replay, HelpPrintsTheUsageOnStandardOutput) {
+  EXPECT_EQ(Replay({"-h"}).out, Replay({"--help"}).out);
   const CliRun run = Replay({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* word : {"open FILE", "normalise", "threshold", "features", "chaincode", "save-features DIR",

@@ -115,10 +115,23 @@ TEST(BitmapFileDecode, EveryStoredFormatComesOutAs24BitRowsTopFirst) {
   }
 }
 
-TEST(BitmapFileDecode, RefusesEveryBrokenOrLyingHeader) {
+std::string NotValid(const std::string& reason) { return "Bitmap image is not valid. (" + reason + ")"; }
+
+// The message of the refusal, or "decoded" when there was none.
+std::string RefusalOf(const std::string& bytes) {
+  try {
+    DecodeBitmapFile(bytes);
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+  return "decoded";
+}
+
+TEST(BitmapFileDecode, RefusesEveryBrokenOrLyingHeaderSayingWhy) {
   struct Case {
     const char* name;
     std::string bytes;
+    std::string reason;
   };
   const BmpLayout good = [] {
     BmpLayout s;
@@ -132,57 +145,150 @@ TEST(BitmapFileDecode, RefusesEveryBrokenOrLyingHeader) {
     change(s);
     return s.Bytes();
   };
-  const std::string goodBytes = good.Bytes();
+  const std::string goodBytes = good.Bytes();  // 54 bytes of headers, 16 of pixels
   std::string wrongSignature = goodBytes;
   wrongSignature[1] = 'N';
+  const std::string large = with([](BmpLayout& s) {
+    s.width = 96;  // 288 bytes a row
+    s.height = 80;
+    s.rows.assign(80, std::vector<std::uint8_t>(288, 7));
+  });
 
   const std::vector<Case> cases = {
-      {"no bytes", ""},
-      {"signature only", "BM"},
-      {"wrong signature", wrongSignature},
-      {"file header without info header", goodBytes.substr(0, 20)},
-      {"pixel rows cut short", goodBytes.substr(0, goodBytes.size() - 1)},
-      {"unknown header size", with([](BmpLayout& s) { s.headerSize = 20; })},
-      {"zero width", with([](BmpLayout& s) { s.width = 0; })},
-      {"negative width", with([](BmpLayout& s) { s.width = -2; })},
-      {"zero height", with([](BmpLayout& s) { s.height = 0; })},
-      {"most negative height", with([](BmpLayout& s) { s.height = INT_MIN; })},
-      {"100000 x 100000", with([](BmpLayout& s) { s.width = s.height = 100000; })},
-      {"two planes", with([](BmpLayout& s) { s.planes = 2; })},
-      {"2 bits per pixel", with([](BmpLayout& s) { s.bitsPerPixel = 2; })},
-      {"run-length compression", with([](BmpLayout& s) {
-         s.bitsPerPixel = 8;
-         s.compression = 1;
-       })},
+      {"no bytes", "", "the file is empty"},
+      {"signature only", "BM", "the file ends inside its file header"},
+      {"wrong signature", wrongSignature, "the file does not begin with BM"},
+      {"file header without info header", goodBytes.substr(0, 20),
+       "the file ends inside its 40-byte header"},
+      {"pixel rows cut short", goodBytes.substr(0, goodBytes.size() - 1),
+       "the file ends after 15 of 16 bytes of pixels"},
+      {"pixel rows cut short, large counts grouped", large.substr(0, 54 + 1200),
+       "the file ends after 1,200 of 23,040 bytes of pixels"},
+      {"unknown header size", with([](BmpLayout& s) { s.headerSize = 20; }),
+       "a header of 20 bytes is of no known kind"},
+      {"zero width", with([](BmpLayout& s) { s.width = 0; }), "header declares 0 x 2 pixels"},
+      {"negative width", with([](BmpLayout& s) { s.width = -2; }), "header declares -2 x 2 pixels"},
+      {"zero height", with([](BmpLayout& s) { s.height = 0; }), "header declares 2 x 0 pixels"},
+      {"most negative height", with([](BmpLayout& s) { s.height = INT_MIN; }),
+       "header declares 2 x 2147483648 pixels"},
+      {"40000 x 40000", with([](BmpLayout& s) { s.width = s.height = 40000; }),
+       "header declares 40000 x 40000 pixels"},
+      {"two planes", with([](BmpLayout& s) { s.planes = 2; }), "header declares 2 planes"},
+      {"2 bits per pixel", with([](BmpLayout& s) { s.bitsPerPixel = 2; }), "2 bits per pixel"},
+      {"16 bits in the old 12-byte header", with([](BmpLayout& s) {
+         s.headerSize = 12;
+         s.bitsPerPixel = 16;
+       }),
+       "the 12-byte header with 16 bits per pixel"},
+      {"run-length compression on 24 bits", with([](BmpLayout& s) { s.compression = 1; }),
+       "RLE8 compression with 24 bits per pixel"},
+      {"an embedded JPEG picture", with([](BmpLayout& s) { s.compression = 4; }),
+       "compression kind 4 is not read"},
       {"bit fields on 24 bits", with([](BmpLayout& s) {
          s.compression = 3;
          s.masks = {0xFF0000, 0xFF00, 0xFF};
-       })},
+       }),
+       "bit-field masks with 24 bits per pixel"},
       {"mask with a gap", with([](BmpLayout& s) {
          s.bitsPerPixel = 16;
          s.compression = 3;
          s.masks = {0x0F0F, 0x00F0, 0xF000};
          s.rows = {{0, 0, 0, 0}, {0, 0, 0, 0}};
-       })},
-      {"pixels said to start past the end", with([](BmpLayout& s) { s.pixelOffset = 100000; })},
-      {"pixels said to start inside the header", with([](BmpLayout& s) { s.pixelOffset = 20; })},
+       }),
+       "colour mask 0xF0F has a gap in its bits"},
+      {"pixels said to start past the end", with([](BmpLayout& s) { s.pixelOffset = 100000; }),
+       "pixels said to start at byte 100,000 of a file of 70 bytes"},
+      {"pixels said to start inside the header", with([](BmpLayout& s) { s.pixelOffset = 20; }),
+       "pixels said to start at byte 20, inside the header"},
       {"pixels start late so the rows run past the end",
-       with([](BmpLayout& s) { s.pixelOffset = 60; })},
+       with([](BmpLayout& s) { s.pixelOffset = 60; }), "the file ends after 10 of 16 bytes of pixels"},
       {"palette runs past the end of the file", with([](BmpLayout& s) {
          s.bitsPerPixel = 8;
          s.coloursUsed = 0;  // means all 256 entries, which are not there
          s.palette = {{1, 2, 3}};
          s.rows = {{0, 0}, {0, 0}};
-       })},
+       }),
+       "the file ends inside its palette of 256 colours"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RefusalOf(c.bytes), NotValid(c.reason)) << c.name;
+}
+
+TEST(BitmapFileDecode, RunLengthPicturesReadAsTheirUncompressedTwins) {
+  using testing::RunLengthTwins;
+  const std::pair<const char*, RunLengthTwins> cases[] = {{"RLE8", testing::RunLength8Twins()},
+                                                         {"RLE4", testing::RunLength4Twins()}};
+  for (const auto& [name, twins] : cases) {
+    SCOPED_TRACE(name);
+    const Bitmap coded = DecodeBitmapFile(twins.coded.Bytes());
+    const Bitmap plain = DecodeBitmapFile(twins.plain.Bytes());
+    ASSERT_EQ(coded.Width(), 7);
+    ASSERT_EQ(coded.Height(), 4);
+    EXPECT_EQ(RowsOf(coded), RowsOf(plain));
+    // The first line stored is the bottom row; what no code reaches is palette entry 0.
+    EXPECT_EQ(testing::PixelBytes(coded, 0, 3), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(testing::PixelBytes(coded, 5, 2), (std::vector<int>{200, 190, 180}));
+    EXPECT_EQ(testing::PixelBytes(coded, 3, 1), (std::vector<int>{200, 190, 180}));
+  }
+  // An index past the palette reads black, as it does uncompressed.
+  EXPECT_EQ(testing::PixelBytes(DecodeBitmapFile(testing::RunLength8Twins().coded.Bytes()), 2, 2),
+            (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(testing::PixelBytes(DecodeBitmapFile(testing::RunLength4Twins().coded.Bytes()), 6, 1),
+            (std::vector<int>{0, 0, 0}));
+}
+
+TEST(BitmapFileDecode, RefusesRunLengthCodesThatLeaveThePictureOrEndEarly) {
+  constexpr std::uint32_t kRle8 = 1;
+  constexpr std::uint32_t kRle4 = 2;
+  struct Case {
+    const char* name;
+    std::uint32_t compression;
+    std::int32_t height;  // the pictures are 4 pixels wide
+    std::vector<std::uint8_t> codes;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"encoded run past the line", kRle8, 2, {5, 1, 0, 1}, "RLE run passes the end of line 0"},
+      {"run past the line, counted as stored", kRle8, 2, {4, 1, 0, 0, 3, 1, 2, 1, 0, 1},
+       "RLE run passes the end of line 1"},
+      {"absolute run past the line", kRle8, 2, {2, 1, 0, 3, 1, 2, 3, 0, 0, 1},
+       "RLE run passes the end of line 0"},
+      {"RLE4 run past the line", kRle4, 2, {5, 0x11, 0, 1}, "RLE run passes the end of line 0"},
+      {"RLE4 absolute run past the line", kRle4, 2, {1, 0x10, 0, 4, 0x12, 0x34, 0, 1},
+       "RLE run passes the end of line 0"},
+      {"run after the last line", kRle8, 1, {4, 1, 0, 0, 1, 1, 0, 1}, "RLE run passes the last line"},
+      {"end of line after the last line", kRle8, 1, {0, 0, 0, 0, 0, 1},
+       "RLE end of line passes the last line"},
+      {"delta past the line", kRle8, 2, {1, 1, 0, 2, 4, 0, 0, 1}, "RLE delta passes the end of line 0"},
+      {"delta past the picture", kRle8, 2, {0, 2, 0, 2, 0, 1}, "RLE delta passes the last line"},
+      {"no end of bitmap", kRle8, 2, {4, 1, 0, 0, 4, 2, 0, 0},
+       "RLE data ends after the last line without an end-of-bitmap code"},
+      {"no codes at all", kRle4, 2, {}, "RLE data ends in line 0 without an end-of-bitmap code"},
+      {"cut inside an absolute run", kRle8, 2, {4, 1, 0, 0, 0, 4, 1, 2},
+       "RLE data ends inside a code in line 1"},
+      {"cut before an absolute run's padding", kRle8, 2, {0, 3, 1, 2, 3},
+       "RLE data ends inside a code in line 0"},
+      {"cut inside a delta", kRle8, 2, {0, 2, 1}, "RLE data ends inside a code in line 0"},
+      {"cut inside a pair", kRle4, 2, {0}, "RLE data ends inside a code in line 0"},
+      {"stored top-down", kRle8, -2, {0, 1}, "an RLE picture stored top-down"},
   };
   for (const auto& c : cases) {
-    try {
-      DecodeBitmapFile(c.bytes);
-      ADD_FAILURE() << c.name << ": decoded";
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), "Bitmap image is not valid") << c.name;
-    }
+    BmpLayout layout;
+    layout.compression = c.compression;
+    layout.bitsPerPixel = c.compression == kRle8 ? 8 : 4;
+    layout.width = 4;
+    layout.height = c.height;
+    layout.coloursUsed = 2;
+    layout.palette = {{1, 2, 3}, {4, 5, 6}};
+    layout.codes = c.codes;
+    EXPECT_EQ(RefusalOf(layout.Bytes()), NotValid(c.reason)) << c.name;
   }
+  // Each kind of code belongs to its own bit depth.
+  BmpLayout swapped = testing::RunLength8Twins().coded;
+  swapped.bitsPerPixel = 4;
+  EXPECT_EQ(RefusalOf(swapped.Bytes()), NotValid("RLE8 compression with 4 bits per pixel"));
+  swapped = testing::RunLength4Twins().coded;
+  swapped.bitsPerPixel = 8;
+  EXPECT_EQ(RefusalOf(swapped.Bytes()), NotValid("RLE4 compression with 8 bits per pixel"));
 }
 
 // Pixel data enough for the header, but more pixels than any picture may have:

@@ -225,7 +225,7 @@ TEST_F(OpenPictureTest, AJpegFileUnderABitmapEntryIsShownNowhereAndFailsAsNoBitm
   for (int entry : {kJpeg, kBitmaps, kIcons}) {
     SCOPED_TRACE(entry);
     const auto before = Copy();
-    EXPECT_EQ(OpenFailing(path, entry), "Bitmap image is not valid");
+    EXPECT_EQ(OpenFailing(path, entry), "Bitmap image is not valid. (the file does not begin with BM)");
     ExpectSameState(*before, *ws_, "after the failure");
   }
 }
@@ -247,7 +247,7 @@ TEST_F(OpenPictureTest, AnIconIsShownIn24BitAndThenFailsAsNoBitmap) {
   ASSERT_TRUE(QImageWriter(QString::fromStdString(path), "ico").write(icon));
   const auto before = Copy();
 
-  EXPECT_EQ(OpenFailing(path, kAll), "Bitmap image is not valid");
+  EXPECT_EQ(OpenFailing(path, kAll), "Bitmap image is not valid. (the file does not begin with BM)");
   for (const Bitmap* view : {&ws_->Image1, &ws_->Image2}) {
     ASSERT_EQ(view->Width(), 16);
     EXPECT_EQ(testing::PixelBytes(*view, 3, 3), (std::vector<int>{50, 100, 200}));
@@ -289,7 +289,7 @@ TEST_F(OpenPictureTest, BadFilesFailWithTheirMessageAndLeaveTheOpenedPictureInPl
     return s.Bytes();
   };
   std::filesystem::create_directory(dir_ / "folder.bmp");
-  const std::string kNotBitmap = "Bitmap image is not valid";
+  auto notBitmap = [](const std::string& reason) { return "Bitmap image is not valid. (" + reason + ")"; };
   struct Case {
     std::string name;
     std::optional<std::string> bytes;  // none: the file is not written
@@ -301,15 +301,16 @@ TEST_F(OpenPictureTest, BadFilesFailWithTheirMessageAndLeaveTheOpenedPictureInPl
       {"missing.bmp", std::nullopt, kBitmaps, "Cannot open file " + Path("missing.bmp")},
       {"missing.jpg", std::nullopt, kJpg, "Cannot open file " + Path("missing.jpg")},
       {"folder.bmp", std::nullopt, kAll, "Cannot open file " + Path("folder.bmp")},
-      {"empty.bmp", "", kAll, kNotBitmap},
+      {"empty.bmp", "", kAll, notBitmap("the file is empty")},
       {"empty.jpg", "", kAll, "JPEG error #" + std::to_string(JERR_INPUT_EMPTY)},
-      {"cut.bmp", bitmap.substr(0, bitmap.size() - 2), kAll, kNotBitmap},
+      {"cut.bmp", bitmap.substr(0, bitmap.size() - 2), kAll,
+       notBitmap("the file ends after 118 of 120 bytes of pixels")},
       {"cut-header.jpg", jpeg.substr(0, 60), kJpg, ""},
-      {"garbage.bmp", std::string(300, '\x5A'), kAll, kNotBitmap},
+      {"garbage.bmp", std::string(300, '\x5A'), kAll, notBitmap("the file does not begin with BM")},
       {"garbage.jpg", std::string(300, '\x5A'), kAll, "JPEG error #" + std::to_string(JERR_NO_SOI)},
-      {"huge.bmp", header(100000, 100000), kAll, kNotBitmap},
-      {"negative-width.bmp", header(-1, 1), kAll, kNotBitmap},
-      {"zero-height.bmp", header(1, 0), kBitmaps, kNotBitmap},
+      {"huge.bmp", header(100000, 100000), kAll, notBitmap("header declares 100000 x 100000 pixels")},
+      {"negative-width.bmp", header(-1, 1), kAll, notBitmap("header declares -1 x 1 pixels")},
+      {"zero-height.bmp", header(1, 0), kBitmaps, notBitmap("header declares 1 x 0 pixels")},
   };
   Open(Write("good.bmp", EncodeBitmapFile(PatternPicture(50, 40))), kAll);
   for (const auto& c : cases) {

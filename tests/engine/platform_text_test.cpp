@@ -34,6 +34,8 @@ TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
   EXPECT_EQ(ErrorBoxText("JPEG error #53"), "JPEG error #53.");
   EXPECT_EQ(ErrorBoxText("面積"), "面積.");
   for (const std::string done : {"end.", "end!", "(end)", "end,"}) EXPECT_EQ(ErrorBoxText(done), done);
+  // A refusal's reason comes after the first sentence, which keeps its full stop.
+  EXPECT_EQ(ErrorBoxText(BitmapNotValid("why").what()), "Bitmap image is not valid. (why)");
 }
 
 class StringListFile : public ::testing::Test {

@@ -180,7 +180,8 @@ TEST_F(HandlerTexts, AFailureBeforeTheViewsLeavesTheSecondViewUnstretchedAndTheT
   WriteFileBytes(photo, EncodeJpeg(BarPicture()));
   ui_.openAnswers.push_back(FileChoice{photo, 4});
   form_.N2->trigger();
-  EXPECT_EQ(ui_.errors, (std::vector<std::string>{ui_.errors.front(), "Bitmap image is not valid."}));
+  ASSERT_EQ(ui_.errors.size(), 2u);
+  EXPECT_EQ(ui_.errors[1].rfind("Bitmap image is not valid.", 0), 0u) << ui_.errors[1];
   EXPECT_TRUE(form_.Image2->hasScaledContents());
   EXPECT_EQ(form_.windowTitle(), "Form1");
 }

@@ -1,4 +1,5 @@
 #include "app/TForm1.h"
+#include "engine/pictures_fixtures.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -121,9 +123,12 @@ TEST_F(Window, FollowsTheDesignTabOrder) {
 }
 
 TEST_F(Window, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
-  ASSERT_EQ(form_.menuBar()->actions().size(), 2);
+  ASSERT_EQ(form_.menuBar()->actions().size(), 3);
   EXPECT_EQ(form_.menuBar()->actions()[0]->text(), "檔案");
   EXPECT_EQ(form_.menuBar()->actions()[1]->text(), "圖片處理");
+  EXPECT_EQ(form_.menuBar()->actions()[2]->text(), "說明");
+  ASSERT_EQ(form_.N12->actions().size(), 1);
+  EXPECT_EQ(form_.N12->actions()[0]->text(), "關於");
   QStringList file;
   for (auto* action : form_.N1->actions()) file << action->text();
   EXPECT_EQ(file, QStringList({"開圖", "存圖\tCtrl+S", "離開"}));
@@ -137,6 +142,14 @@ TEST_F(Window, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
   EXPECT_EQ(form_.N4->shortcut(), QKeySequence("Ctrl+Q"));
   // Ctrl+S is only written beside the submenu: no action answers to it.
   for (auto* action : form_.findChildren<QAction*>()) EXPECT_NE(action->shortcut(), QKeySequence("Ctrl+S"));
+}
+
+TEST_F(Window, AboutBoxNamesTheVersion) {
+  form_.N13->trigger();
+  const auto boxes = form_.findChildren<QMessageBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0]->text().startsWith(QString("charcell ") + CHARCELL_VERSION)) << boxes[0]->text().toStdString();
+  boxes[0]->close();
 }
 
 TEST_F(Window, WarnsOncePerCommandThatNeedsAPicture) {
@@ -195,6 +208,32 @@ TEST_F(Window, AFailureIsShownInTheErrorBoxAndTheWindowGoesOn) {
   Open(WriteBarPicture(dir, "bar.bmp", 46, 90));
   EXPECT_EQ(ui_.errors.size(), 1u);
   EXPECT_EQ(form_.windowTitle().toStdString(), (dir / "bar.bmp").string());
+}
+
+TEST_F(Window, OpensRunLengthBitmapsAsTheirTwinsAndShowsWhyABrokenOneIsRefused) {
+  TempDir dir;
+  for (const auto& twins : {testing::RunLength8Twins(), testing::RunLength4Twins()}) {
+    const auto plain = dir / "plain.bmp";
+    const auto coded = dir / "coded.bmp";
+    testing::WriteFileBytes(plain, twins.plain.Bytes());
+    testing::WriteFileBytes(coded, twins.coded.Bytes());
+    Open(plain.string());
+    const auto fromPlain = std::make_unique<Workspace>(*ws_);
+    Open(coded.string());
+    EXPECT_TRUE(ui_.errors.empty());
+    EXPECT_EQ(form_.windowTitle().toStdString(), coded.string());
+    EXPECT_TRUE(ws_->Image2 == fromPlain->Image2);
+    EXPECT_TRUE(ws_->RedPlane == fromPlain->RedPlane);
+  }
+
+  testing::BmpLayout cut = testing::RunLength8Twins().coded;
+  cut.codes.resize(cut.codes.size() - 2);  // without the end of bitmap
+  const auto broken = dir / "broken.bmp";
+  testing::WriteFileBytes(broken, cut.Bytes());
+  Open(broken.string());
+  ASSERT_EQ(ui_.errors.size(), 1u);
+  EXPECT_EQ(ui_.errors[0],
+            "Bitmap image is not valid. (RLE data ends in line 3 without an end-of-bitmap code)");
 }
 
 TEST_F(Window, EnterInTheThresholdBoxBinarisesWithTheScrollBarsPosition) {

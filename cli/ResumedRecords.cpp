@@ -1,0 +1,60 @@
+#include "cli/ResumedRecords.h"
+
+#include "cli/BatchRecord.h"
+#include "platform/Failure.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace charcell {
+namespace {
+
+// The length of the file up to and with its last line feed.
+std::uintmax_t WholeLinesLength(const std::string& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) throw CannotOpenFile(file);
+  std::streamoff end = in.tellg();
+  char block[4096];
+  while (end > 0) {
+    const std::streamoff start = std::max<std::streamoff>(0, end - static_cast<std::streamoff>(sizeof block));
+    in.seekg(start);
+    in.read(block, end - start);
+    if (!in) throw CannotOpenFile(file);
+    for (std::streamoff i = end - start; i > 0; --i)
+      if (block[i - 1] == '\n') return static_cast<std::uintmax_t>(start + i);
+    end = start;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ResumedRecords::ResumedRecords(const std::string& file) : file_(file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return;
+  const std::uintmax_t whole = WholeLinesLength(file);
+  if (whole != std::filesystem::file_size(file, error)) {
+    std::filesystem::resize_file(file, whole, error);
+    if (error) throw Failure("Cannot cut the torn last line off " + file + ": " + error.message());
+  }
+  in_.open(file, std::ios::binary);
+  if (!in_) throw CannotOpenFile(file);
+}
+
+bool ResumedRecords::AnyLeft() {
+  if (!haveNext_) haveNext_ = in_.is_open() && static_cast<bool>(std::getline(in_, next_));
+  return haveNext_;
+}
+
+bool ResumedRecords::Take(const std::string& path) {
+  if (!AnyLeft()) throw Failure("No record left in " + file_);
+  haveNext_ = false;
+  ++taken_;
+  const std::string start = JsonLineStart(path) + ",";
+  if (next_.compare(0, start.size(), start) != 0)
+    throw Failure(file_ + " does not continue this run: its line " + std::to_string(taken_) +
+                  " is not the record of " + path);
+  return std::string_view(next_).substr(start.size()).starts_with("\"error\":");
+}
+
+}  // namespace charcell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <fstream>
+#include <string>
+
+namespace charcell {
+
+// The JSON lines a stopped run left in its file. The lines are in input order,
+// so they are the records of the first pictures of the same inputs: each whole
+// line is kept, a torn last line (the run was killed while writing it) is cut
+// off, and the pictures they record are not measured again.
+class ResumedRecords {
+ public:
+  // Cuts a torn last line off the file; a missing file holds no records.
+  // Throws Failure when the file cannot be read or cut.
+  explicit ResumedRecords(const std::string& file);
+
+  bool AnyLeft();
+
+  // Takes the next record, which must be of the picture at `path`; throws
+  // Failure when it is not, for then the file belongs to another run. Returns
+  // whether the record is a failure.
+  bool Take(const std::string& path);
+
+ private:
+  std::string file_;
+  std::ifstream in_;
+  std::size_t taken_ = 0;
+  std::string next_;
+  bool haveNext_ = false;
+};
+
+}  // namespace charcell

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace charcell {
+
+// The length of the well-formed UTF-8 sequence that starts text at `at`, or 0
+// when the byte there does not start one (a stray continuation byte, an
+// overlong form, a surrogate, a value past U+10FFFF or a cut-off sequence).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
+
+}  // namespace charcell

@@ -1,0 +1,23 @@
+# Installs the two programs with a desktop entry, and describes the Debian
+# package that `cpack -G DEB` makes from a build folder.
+include(GNUInstallDirs)
+
+install(TARGETS charcell charcell-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES packaging/charcell.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/charcell.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES README.md docs/record.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME charcell)
+set(CPACK_PACKAGE_VENDOR "charcell")
+set(CPACK_PACKAGE_CONTACT "charcell developers <charcell@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Prepares pictures of single characters and measures them")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# The run-time libraries the programs load, and the window system plug-ins
+# Qt needs to open a window at all.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6charts6 (>= 6.4), libqt6opengl6 (>= 6.4), libqt6openglwidgets6 (>= 6.4), libjpeg62-turbo, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, fonts-wqy-microhei")
+include(CPack)

@@ -1,0 +1,332 @@
+"""The command line as users run it: the real charcell-cli, real pipes, real
+files and exit statuses. Run by CTest with CHARCELL_CLI, CHARCELL_SOURCE and
+CHARCELL_VERSION in the environment."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.environ["CHARCELL_SOURCE"], "tests", "support"))
+import pictures  # noqa: E402
+
+CLI = os.environ["CHARCELL_CLI"]
+SOURCE = os.environ["CHARCELL_SOURCE"]
+VERSION = os.environ["CHARCELL_VERSION"]
+
+
+def run(args, stdin=b"", env=None, cwd=None):
+    return subprocess.run([CLI, *args], input=stdin, capture_output=True, env=env, cwd=cwd, timeout=300)
+
+
+def bare_environment():
+    """The environment of cron or CI as root: no display, no runtime folder."""
+    env = {k: v for k, v in os.environ.items() if k not in ("XDG_RUNTIME_DIR", "DISPLAY", "QT_QPA_PLATFORM")}
+    return env
+
+
+class Pictures(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp()
+        cls.data = os.path.join(cls.dir, "data")
+        cls.paths = pictures.write_pictures(os.path.join(cls.data, "a"), 400, "png")
+        cls.paths += pictures.write_pictures(os.path.join(cls.data, "b"), 300, "png")
+        cls.bmp = pictures.write_pictures(os.path.join(cls.dir, "bmp"), 3, "bmp", 60, 100)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
+
+
+class VersionAndHelp(unittest.TestCase):
+    def test_version_and_help_answer_on_standard_output(self):
+        for args, expected in [(["--version"], "charcell-cli %s\n" % VERSION),
+                               (["-h"], "usage: charcell-cli"), (["--help"], "usage: charcell-cli"),
+                               (["batch", "-h"], "usage: charcell-cli batch"),
+                               (["batch", "--help"], "usage: charcell-cli batch")]:
+            with self.subTest(args=args):
+                result = run(args, env=bare_environment())
+                self.assertEqual(result.returncode, 0)
+                self.assertTrue(result.stdout.decode().startswith(expected), result.stdout)
+                self.assertEqual(result.stderr, b"")
+
+    def test_a_usage_error_says_what_is_wrong_in_one_line(self):
+        for args, first in [(["frobnicate"], "charcell-cli: unknown command: frobnicate"),
+                            (["threshold", "300"], "charcell-cli: threshold must be"),
+                            (["batch", "--frobnicate", "x"], "charcell-cli batch: unknown option: --frobnicate"),
+                            (["batch", "--road", "normalise", "x"], "charcell-cli batch: the road never")]:
+            with self.subTest(args=args):
+                result = run(args)
+                self.assertEqual(result.returncode, 2)
+                lines = result.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 2, lines)
+                self.assertTrue(lines[0].startswith(first), lines[0])
+                self.assertIn("--help", lines[1])
+                self.assertEqual(result.stdout, b"")
+
+
+class QuietStandardError(Pictures):
+    def test_a_clean_run_writes_nothing_on_standard_error(self):
+        out = os.path.join(self.dir, "features")
+        runs = [
+            ["open", self.bmp[0], "normalise", "threshold", "otsu", "features", "chaincode", "save-features", out],
+            ["open", self.bmp[0], "otsu"],
+            ["batch", "--jsonl", os.path.join(self.dir, "quiet.jsonl"), *self.bmp],
+            ["batch", "--out", os.path.join(self.dir, "quiet-out"), "--charts", *self.bmp],
+        ]
+        for args in runs:
+            with self.subTest(args=args[:3]):
+                result = run(args, env=bare_environment())
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, b"")
+        self.assertGreater(os.path.getsize(os.path.join(out, "X.bmp")), 1000)
+
+
+class Records(Pictures):
+    def test_records_follow_the_schema(self):
+        import jsonschema
+        with open(os.path.join(SOURCE, "docs", "record.schema.json")) as f:
+            schema = json.load(f)
+        broken = os.path.join(self.dir, "broken.bmp")
+        with open(broken, "wb") as f:
+            f.write(b"BM not a picture")
+        for road in ["normalise threshold otsu", "normalise threshold 100 thin", "contour", "normalise highpass"]:
+            with self.subTest(road=road):
+                result = run(["batch", "--road", road, self.paths[0], self.bmp[1], broken])
+                self.assertEqual(result.returncode, 1)
+                records = [json.loads(line) for line in result.stdout.decode().splitlines()]
+                self.assertEqual(len(records), 3)
+                for record in records:
+                    jsonschema.validate(record, schema)
+                self.assertIn("error", records[2])
+
+    def test_the_csv_chain_code_stays_text_for_a_csv_reader(self):
+        import csv
+        import io
+        result = run(["batch", "--csv", "-", "--jsonl", os.path.join(self.dir, "twin.jsonl"), *self.paths[:20]])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(self.dir, "twin.jsonl")) as f:
+            records = [json.loads(line) for line in f]
+        rows = list(csv.DictReader(io.StringIO(result.stdout.decode(), newline="")))
+        self.assertEqual(len(rows), 20)
+        for record, row in zip(records, rows):
+            code = row["chain_code"]
+            self.assertEqual(code, "c" + "".join(map(str, record["chain_code"])))
+            for parse in (int, float):
+                with self.assertRaises(ValueError):
+                    parse(code)
+
+
+class Pipelines(Pictures):
+    def single_run(self, listing):
+        result = run(["batch", "--jsonl", "-", "-"], stdin=listing)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout
+
+    def test_the_readme_gnu_parallel_recipe_gives_the_lines_of_one_run(self):
+        home = os.path.join(self.dir, "home")
+        os.makedirs(os.path.join(home, ".parallel"), exist_ok=True)
+        open(os.path.join(home, ".parallel", "will-cite"), "w").close()
+        env = dict(os.environ, HOME=home, PATH=os.path.dirname(CLI) + os.pathsep + os.environ["PATH"])
+        listing = subprocess.run(["find", "data", "-name", "*.png"], cwd=self.dir, capture_output=True,
+                                 check=True).stdout
+        self.assertEqual(len(listing.splitlines()), 700)
+        expected = subprocess.run([CLI, "batch", "--jsonl", "-", "-"], input=listing, cwd=self.dir,
+                                  capture_output=True, check=True).stdout
+        recipe = ("find data -name '*.png' | parallel --pipe -N 500 --keep-order "
+                  "charcell-cli batch --jsonl - - > feats.jsonl")
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                subprocess.run(["bash", "-o", "pipefail", "-c", recipe], cwd=self.dir, env=env, check=True,
+                               timeout=300)
+                with open(os.path.join(self.dir, "feats.jsonl"), "rb") as f:
+                    got = f.read()
+                self.assertEqual(got.splitlines(), expected.splitlines())
+
+    def test_a_list_through_pipes_gives_the_records_of_a_run_into_a_file(self):
+        listing = "".join(p + "\n" for p in self.paths).encode()
+        into_file = os.path.join(self.dir, "into-file.jsonl")
+        subprocess.run([CLI, "batch", "--jobs", "2", "--jsonl", into_file, *self.paths], check=True)
+        with open(into_file, "rb") as f:
+            expected = f.read()
+        self.assertEqual(len(expected.splitlines()), len(self.paths))
+        for attempt in range(5):
+            with self.subTest(attempt=attempt):
+                # Both ends are pipes: the list is written while the records are read.
+                process = subprocess.Popen([CLI, "batch", "--jobs", "2", "--jsonl", "-", "-"],
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                out, err = process.communicate(listing, timeout=300)
+                self.assertEqual(process.returncode, 0, err)
+                self.assertEqual(out, expected)
+
+
+def jsonl(data):
+    return [json.loads(line) for line in data.decode().splitlines()]
+
+
+class TrustedRecords(Pictures):
+    """Every way of running the batch gives exactly the right records or says
+    loudly what went wrong."""
+
+    def test_a_failed_write_ends_the_run_with_status_one(self):
+        for args in (["--jsonl", "-"], ["--csv", "-"], ["--jsonl", "/dev/full"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                result = subprocess.run([CLI, "batch", *args, *self.paths[:50]], stdout=full,
+                                        stderr=subprocess.PIPE, timeout=300)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(b"No space left on device", result.stderr)
+
+    def test_a_closed_pipe_ends_the_run_quietly(self):
+        result = subprocess.run("%s batch --jobs 2 %s | head -n 1" % (CLI, os.path.join(self.data, "a")),
+                                shell=True, capture_output=True, timeout=300)
+        self.assertEqual(len(result.stdout.splitlines()), 1)
+        self.assertEqual(result.stderr, b"")
+
+    def test_every_input_gets_its_own_feature_folder_inside_the_output_folder(self):
+        work = tempfile.mkdtemp(dir=self.dir)
+        with open(self.bmp[0], "rb") as f:
+            picture = f.read()
+        for name in ("a/x.bmp", "a/x.jpg", "b/x.bmp", "a/...bmp"):
+            os.makedirs(os.path.join(work, os.path.dirname(name)), exist_ok=True)
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(picture)  # a BMP under a JPEG name fails; it must still not meet a/x.bmp
+        names = ["a/x.bmp", "a/x.jpg", "b/x.bmp", "a/...bmp", "a/x.bmp"]
+        for how, args, stdin in [("files", names, b""), ("list", ["-"], "".join(n + "\n" for n in names).encode())]:
+            with self.subTest(how=how):
+                out = os.path.join(work, "out-" + how)
+                result = run(["batch", "--out", out, "--jsonl", "-", *args], stdin=stdin, cwd=work)
+                self.assertEqual(result.returncode, 1, result.stderr)  # a/x.jpg is no JPEG
+                self.assertEqual([r["path"] for r in jsonl(result.stdout)], names[:4])
+                self.assertIn(b"a/x.bmp: given again; measured once", result.stderr)
+                for name in ("a/x.bmp", "b/x.bmp", "a/...bmp"):
+                    self.assertTrue(os.path.isfile(os.path.join(out, name, "area.txt")), name)
+                self.assertFalse(os.path.exists(os.path.join(out, "a/x.jpg", "area.txt")))
+                self.assertEqual(sorted(os.listdir(out)), ["a", "b"])  # nothing beside or above
+
+    def test_the_output_folder_is_never_measured_as_input(self):
+        work = tempfile.mkdtemp(dir=self.dir)
+        for path in self.bmp:
+            shutil.copy(path, work)
+        out = os.path.join(work, "features")
+        first = run(["batch", "--out", out, "--charts", "--jsonl", "-", work])
+        again = run(["batch", "--out", out, "--charts", "--jsonl", "-", work])
+        self.assertEqual(first.returncode, 0, first.stderr)
+        self.assertEqual(len(jsonl(first.stdout)), 3)
+        self.assertEqual(again.stdout, first.stdout)
+
+    def test_links_to_folders_are_not_followed(self):
+        work = tempfile.mkdtemp(dir=self.dir)
+        os.makedirs(os.path.join(work, "set", "sub"))
+        shutil.copy(self.bmp[0], os.path.join(work, "set", "one.bmp"))
+        shutil.copy(self.bmp[1], os.path.join(work, "set", "sub", "two.bmp"))
+        os.symlink("..", os.path.join(work, "set", "sub", "up"))        # a loop
+        os.symlink("../sub", os.path.join(work, "set", "sub", "again"))  # another one
+        os.symlink(os.path.join(work, "set", "one.bmp"), os.path.join(work, "set", "sub", "linked.bmp"))
+        result = run(["batch", os.path.join(work, "set")])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([os.path.relpath(r["path"], work) for r in jsonl(result.stdout)],
+                         ["set/one.bmp", "set/sub/linked.bmp", "set/sub/two.bmp"])
+
+    @unittest.skipUnless(shutil.which("setpriv"), "needs setpriv to run as another user")
+    def test_an_unreadable_folder_is_a_failed_record_with_the_reason(self):
+        work = tempfile.mkdtemp(dir=self.dir)
+        os.chmod(self.dir, 0o755)
+        os.chmod(work, 0o755)
+        os.makedirs(os.path.join(work, "set", "locked"))
+        shutil.copy(self.bmp[0], os.path.join(work, "set", "a.bmp"))
+        shutil.copy(self.bmp[0], os.path.join(work, "set", "locked", "b.bmp"))
+        os.chmod(os.path.join(work, "set"), 0o755)
+        os.chmod(os.path.join(work, "set", "a.bmp"), 0o644)
+        os.chmod(os.path.join(work, "set", "locked"), 0o000)
+        nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", CLI, "batch"]
+        for target in (os.path.join(work, "set"), os.path.join(work, "set", "locked")):
+            with self.subTest(target=target):
+                result = subprocess.run([*nobody, target], capture_output=True, timeout=300)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                records = jsonl(result.stdout)
+                failed = [r for r in records if "error" in r]
+                self.assertEqual(len(failed), 1, records)
+                self.assertEqual(failed[0]["path"], os.path.join(work, "set", "locked"))
+                self.assertIn("Permission denied", failed[0]["error"])
+        os.chmod(os.path.join(work, "set", "locked"), 0o755)
+
+    def test_a_name_that_is_not_utf8_gives_valid_records_that_give_the_name_back(self):
+        import codecs
+        import csv
+        import io
+        work = tempfile.mkdtemp(dir=self.dir).encode()
+        name = os.path.join(work, b"caf\xe9 \\ \xff.bmp")
+        shutil.copy(self.bmp[0], name)
+        result = subprocess.run([CLI.encode(), b"batch", b"--jsonl", b"-", name], capture_output=True, check=True)
+        record = json.loads(result.stdout.decode("utf-8"))
+        self.assertEqual(os.fsencode(record["path"]), name)
+        result = subprocess.run([CLI.encode(), b"batch", b"--csv", b"-", name], capture_output=True, check=True)
+        row = next(csv.DictReader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+        self.assertEqual(codecs.escape_decode(row["path"].encode())[0], name)
+
+    def test_a_nul_separated_list_and_an_entry_without_end(self):
+        listing = subprocess.run(["find", os.path.join(self.data, "a"), "-name", "*.png", "-print0"],
+                                 capture_output=True, check=True).stdout
+        by_lines = run(["batch", "-"], stdin=listing.replace(b"\0", b"\n"))
+        by_nul = run(["batch", "--null", "-"], stdin=listing)
+        self.assertEqual(by_nul.returncode, 0, by_nul.stderr)
+        self.assertEqual(len(jsonl(by_nul.stdout)), 400)
+        self.assertEqual(by_nul.stdout, by_lines.stdout)
+        # A list whose separator is missing: one failed record, not a path of megabytes.
+        endless = b"x" * 5000 + b"\0" + self.paths[0].encode() + b"\0"
+        result = run(["batch", "-0", "-"], stdin=endless)
+        self.assertEqual(result.returncode, 1)
+        records = jsonl(result.stdout)
+        self.assertEqual(len(records), 2)
+        self.assertIn("longer than", records[0]["error"])
+        self.assertLess(len(records[0]["path"]), 100)
+        self.assertEqual(records[1]["path"], self.paths[0])
+
+    def test_a_killed_run_resumes_to_the_lines_of_a_single_run(self):
+        work = tempfile.mkdtemp(dir=self.dir)
+        whole = os.path.join(work, "whole.jsonl")
+        subprocess.run([CLI, "batch", "--jsonl", whole, self.data], check=True)
+        with open(whole, "rb") as f:
+            expected = f.read()
+        killed = os.path.join(work, "killed.jsonl")
+        process = subprocess.Popen([CLI, "batch", "--jobs", "1", "--jsonl", killed, self.data])
+        import time
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline and (not os.path.exists(killed) or os.path.getsize(killed) < 20000):
+            time.sleep(0.005)
+        process.kill()
+        process.wait()
+        self.assertLess(os.path.getsize(killed), len(expected), "the run ended before it could be killed")
+        with open(killed, "ab") as f:
+            f.write(b'{"path":"torn')  # a line cut off however the kill fell
+        resumed = run(["batch", "--resume", "--jsonl", killed, self.data])
+        self.assertEqual(resumed.returncode, 0, resumed.stderr)
+        with open(killed, "rb") as f:
+            self.assertEqual(f.read(), expected)
+        # Another run's file is refused, not continued.
+        other = run(["batch", "--resume", "--jsonl", killed, os.path.join(self.data, "b")])
+        self.assertEqual(other.returncode, 1)
+        self.assertIn(b"does not continue this run", other.stderr)
+
+    def test_resume_with_feature_files_skips_complete_pictures_and_clears_leftovers(self):
+        out = os.path.join(tempfile.mkdtemp(dir=self.dir), "out")
+        pictures_ = self.paths[:5]
+        subprocess.run([CLI, "batch", "--out", out, *pictures_], check=True)
+        first = os.path.join(out, os.path.relpath(pictures_[0], "/"))
+        second = os.path.join(out, os.path.relpath(pictures_[1], "/"))
+        os.remove(os.path.join(second, "area.txt"))
+        leftover = os.path.join(second, "Y.txt.part-999-1-0")
+        open(leftover, "w").close()
+        before = os.stat(os.path.join(first, "X.txt")).st_mtime_ns
+        result = run(["batch", "--resume", "--out", out, *pictures_])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(second, "area.txt")))
+        self.assertFalse(os.path.exists(leftover))
+        self.assertEqual(os.stat(os.path.join(first, "X.txt")).st_mtime_ns, before)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
