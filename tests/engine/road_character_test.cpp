@@ -76,10 +76,10 @@ TEST_F(CharacterRoad, AFailureIsThrownWithItsMessage) {
   }
   // Otsu's threshold needs a picture in the second view.
   const PictureStep otsu[] = {{PictureCommand::Binarise, std::nullopt}};
-  Workspace empty;
-  EXPECT_THROW(RunPictureStep(empty, otsu[0]), Failure);
-  EXPECT_TRUE(RunPictureStep(empty, {PictureCommand::Normalise, {}}).pictureMissing);
-  EXPECT_TRUE(RunPictureStep(empty, {PictureCommand::Thin, {}}).pictureMissing);
+  const auto empty = Workspace::Create();
+  EXPECT_THROW(RunPictureStep(*empty, otsu[0]), Failure);
+  EXPECT_TRUE(RunPictureStep(*empty, {PictureCommand::Normalise, {}}).pictureMissing);
+  EXPECT_TRUE(RunPictureStep(*empty, {PictureCommand::Thin, {}}).pictureMissing);
 }
 
 }  // namespace
