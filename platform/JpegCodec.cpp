@@ -130,12 +130,12 @@ class DecompressGuard {
 Bitmap DecodeJpeg(std::string_view bytes) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = LimitScans;
   auto* common = reinterpret_cast<jpeg_common_struct*>(&info);
   InstallErrorManager(common, errors);
   jpeg_create_decompress(&info);
   const DecompressGuard guard(info);
-  jpeg_progress_mgr progress{};
-  progress.progress_monitor = LimitScans;
   info.progress = &progress;
 
   if (!ReadHeader(info, errors, bytes)) throw JpegError(common, errors);
