@@ -1,10 +1,14 @@
 #include "app/PictureDialog.h"
 
+#include "app/PicturePreview.h"
 #include "pictures/PictureEntries.h"
 
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
+#include <QPixmap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace charcell {
 namespace {
@@ -37,11 +41,13 @@ PictureDialog::PictureDialog(Kind kind, QWidget* parent) : QFileDialog(parent), 
   setNameFilters(FilterTexts(kind));
   selectNameFilter(nameFilters().front());
 
+  preview_->setObjectName("preview");
   preview_->setFixedSize(160, 160);
   preview_->setAlignment(Qt::AlignCenter);
   preview_->setFrameShape(QFrame::StyledPanel);
   if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(preview_, 1, 3, 3, 1);
   connect(this, &QFileDialog::currentChanged, this, &PictureDialog::ShowPreview);
+  connect(&decoding_, &QFutureWatcher<QImage>::finished, this, &PictureDialog::PreviewDecoded);
 }
 
 std::optional<FileChoice> PictureDialog::Execute() {
@@ -51,15 +57,24 @@ std::optional<FileChoice> PictureDialog::Execute() {
 }
 
 void PictureDialog::ShowPreview(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  const QImage image = reader.canRead() ? reader.read() : QImage();
-  if (image.isNull()) {
-    preview_->clear();
+  wantedPath_ = path;
+  preview_->clear();
+  if (!decodingPath_) DecodePreview(path);
+}
+
+void PictureDialog::DecodePreview(const QString& path) {
+  decodingPath_ = path;
+  decoding_.setFuture(QtConcurrent::run(PreviewPicture, path, preview_->size()));
+}
+
+void PictureDialog::PreviewDecoded() {
+  const QString decoded = *std::exchange(decodingPath_, std::nullopt);
+  if (decoded != wantedPath_) {
+    DecodePreview(wantedPath_);
     return;
   }
-  preview_->setPixmap(QPixmap::fromImage(image).scaled(preview_->size(), Qt::KeepAspectRatio,
-                                                       Qt::SmoothTransformation));
+  const QImage image = decoding_.result();
+  if (!image.isNull()) preview_->setPixmap(QPixmap::fromImage(image));
 }
 
 }  // namespace charcell

@@ -3,6 +3,10 @@
 #include "app/Ui.h"
 
 #include <QFileDialog>
+#include <QFutureWatcher>
+#include <QImage>
+
+#include <optional>
 
 class QLabel;
 
@@ -10,7 +14,9 @@ namespace charcell {
 
 // A picture file dialog with the seven file-type entries and a preview of the
 // chosen picture beside the file list. It remembers the entry last selected,
-// as one dialog object of the window does.
+// as one dialog object of the window does. The preview is decoded on a worker
+// thread, one file at a time, so that no file can hold the dialog; files
+// passed over while one decodes are never decoded.
 class PictureDialog : public QFileDialog {
   Q_OBJECT
  public:
@@ -21,8 +27,13 @@ class PictureDialog : public QFileDialog {
 
  private:
   void ShowPreview(const QString& path);
+  void DecodePreview(const QString& path);
+  void PreviewDecoded();
 
   QLabel* preview_;
+  QFutureWatcher<QImage> decoding_;
+  std::optional<QString> decodingPath_;  // the file being decoded, if any
+  QString wantedPath_;                   // the file the preview should show
 };
 
 }  // namespace charcell

@@ -3,9 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace charcell {
 namespace {
@@ -50,6 +53,38 @@ void Thin(benchmark::State& state, const Bitmap& picture) {
   }
 }
 
+// The process's peak resident memory in bytes since the peak was last reset
+// (Linux: VmHWM of /proc/self/status, reset through /proc/self/clear_refs).
+std::int64_t PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+void ResetPeakResidentBytes() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A large page of thick strokes: what the thinning holds besides the picture
+// itself, per pixel of the picture, as the peak memory it adds.
+void BM_ThinLargePageMemory(benchmark::State& state) {
+  const Bitmap picture = ThickCharacter(2048, 2048, 64);
+  std::int64_t added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Bitmap work = picture;
+    work.ScanLine(0);  // the copy of the pixels is not the thinning's
+    ResetPeakResidentBytes();
+    const std::int64_t before = PeakResidentBytes();
+    state.ResumeTiming();
+    ThinBitmap(work);
+    state.PauseTiming();
+    added = std::max(added, PeakResidentBytes() - before);
+    state.ResumeTiming();
+  }
+  state.counters["added_bytes_per_pixel"] = static_cast<double>(added) / (2048.0 * 2048.0);
+}
+
 void BM_ThinCharacterCell(benchmark::State& state) { Thin(state, ThickCharacter(46, 90, 6)); }
 void BM_ThinFilledCell(benchmark::State& state) { Thin(state, FilledInsideFrame(46, 90)); }
 void BM_ThinCharacter320(benchmark::State& state) { Thin(state, ThickCharacter(320, 320, 24)); }
@@ -76,6 +111,7 @@ BENCHMARK(BM_ThinCharacterCell);
 BENCHMARK(BM_ThinFilledCell);
 BENCHMARK(BM_ThinCharacter320);
 BENCHMARK(BM_ThinFilled320);
+BENCHMARK(BM_ThinLargePageMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaplacianFilter);
 BENCHMARK(BM_HighPassFilter);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace charcell {
 namespace {
@@ -23,23 +24,51 @@ constexpr int kQuality = 90;
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf resume;
+  bool tooManyScans;  // set by the scan limit rather than by the library
 };
 
 [[noreturn]] void JumpBack(j_common_ptr info) {
   std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->resume, 1);
 }
 
-// Warnings (a datastream cut short, for example) are tolerated as the library
-// does by default, and nothing is printed.
-void Silent(j_common_ptr) {}
+// Data that ends early is a fault: the library would fill the rest of the
+// picture with grey and measure that. Other warnings (stray bytes between
+// segments, for example) are tolerated as the library does by default, and
+// nothing is printed.
+void FailAtEndOfData(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) info->err->error_exit(info);
+}
+
+// The library calls the progress monitor before it reads each row of blocks
+// of the input, and a progressive file can repeat scans over the whole
+// picture at will; counting them bounds the work a file of a few bytes can
+// ask for.
+void LimitScans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) {
+    reinterpret_cast<ErrorManager*>(info->err)->tooManyScans = true;
+    info->err->error_exit(info);
+  }
+}
 
 void InstallErrorManager(jpeg_common_struct* info, ErrorManager& errors) {
   info->err = jpeg_std_error(&errors.base);
   errors.base.error_exit = JumpBack;
-  errors.base.output_message = Silent;
+  errors.base.emit_message = FailAtEndOfData;
 }
 
-Failure JpegError(const ErrorManager& errors) {
+// "JPEG error #%d" with the message number, as the platform reports a decoder
+// fault; for data that ends early the library's own text, which says what is
+// wrong with the file.
+Failure JpegError(jpeg_common_struct* info, const ErrorManager& errors) {
+  if (errors.tooManyScans) {
+    return Failure("The JPEG picture has too many scans to open (more than " +
+                   std::to_string(kMaxJpegScans) + ").");
+  }
+  if (errors.base.msg_code == JWRN_JPEG_EOF) {
+    char text[JMSG_LENGTH_MAX];
+    errors.base.format_message(info, text);
+    return Failure(text);
+  }
   return Failure("JPEG error #" + std::to_string(errors.base.msg_code));
 }
 
@@ -101,18 +130,22 @@ class DecompressGuard {
 Bitmap DecodeJpeg(std::string_view bytes) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
-  InstallErrorManager(reinterpret_cast<jpeg_common_struct*>(&info), errors);
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = LimitScans;
+  auto* common = reinterpret_cast<jpeg_common_struct*>(&info);
+  InstallErrorManager(common, errors);
   jpeg_create_decompress(&info);
   const DecompressGuard guard(info);
+  info.progress = &progress;
 
-  if (!ReadHeader(info, errors, bytes)) throw JpegError(errors);
+  if (!ReadHeader(info, errors, bytes)) throw JpegError(common, errors);
   if (!WithinPictureLimit(info.image_width, info.image_height)) {
     throw Failure("The JPEG picture is too large to open (" + std::to_string(info.image_width) +
                   " x " + std::to_string(info.image_height) + " pixels).");
   }
   Bitmap picture =
       NewPicture(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
-  if (!ReadPixels(info, errors, picture)) throw JpegError(errors);
+  if (!ReadPixels(info, errors, picture)) throw JpegError(common, errors);
   return picture;
 }
 
@@ -120,7 +153,8 @@ std::string EncodeJpeg(const Bitmap& picture) {
   if (picture.Empty()) throw std::invalid_argument("EncodeJpeg: empty picture");
   jpeg_compress_struct info{};
   ErrorManager errors{};
-  InstallErrorManager(reinterpret_cast<jpeg_common_struct*>(&info), errors);
+  auto* common = reinterpret_cast<jpeg_common_struct*>(&info);
+  InstallErrorManager(common, errors);
   jpeg_create_compress(&info);
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
@@ -129,7 +163,7 @@ std::string EncodeJpeg(const Bitmap& picture) {
   std::string bytes;
   if (done) bytes.assign(reinterpret_cast<const char*>(buffer), size);
   std::free(buffer);
-  if (!done) throw JpegError(errors);
+  if (!done) throw JpegError(common, errors);
   return bytes;
 }
 

@@ -139,7 +139,11 @@ Bitmap LoadPicture(const std::string& path, PictureKind kind) {
 }
 
 Bitmap LoadPictureOfAnyFormat(const std::string& path) {
-  return DecodeWithQt(ReadFileBytes(path), "", UnknownExtension(path),
+  const std::string bytes = ReadFileBytes(path);
+  // JPEG content goes to the program's own decoder whatever the file is
+  // called, so that its limits and its refusal of data cut short hold.
+  if (bytes.rfind("\xFF\xD8", 0) == 0) return DecodeJpeg(bytes);
+  return DecodeWithQt(bytes, "", UnknownExtension(path),
                       Failure("The picture in " + path + " cannot be read."));
 }
 

@@ -26,7 +26,8 @@ bool HasPictureKind(const std::string& path);
 Bitmap LoadPicture(const std::string& path, PictureKind kind);
 
 // Reads a picture of any format Qt's image readers know by its content (PNG,
-// GIF, TIFF, ...), converted to 24 bits per pixel. A file no reader takes gives
+// GIF, TIFF, ...), converted to 24 bits per pixel; JPEG content is decoded as
+// DecodeJpeg does, with its limits and failures. A file no reader takes gives
 // "Unknown picture file extension (.%s)".
 Bitmap LoadPictureOfAnyFormat(const std::string& path);
 

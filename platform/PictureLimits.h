@@ -16,6 +16,11 @@ inline bool WithinPictureLimit(std::int64_t width, std::int64_t height) {
          width * height <= kMaxPicturePixels;
 }
 
+// The most scans a JPEG file may have. A progressive file may repeat scans
+// over the whole picture at will, each costing time in proportion to its
+// pixels; sensible encoders write about ten, elaborate scripts a few hundred.
+inline constexpr int kMaxJpegScans = 500;
+
 // A blank picture for a decoder to fill; throws when the memory cannot be had.
 Bitmap NewPicture(int width, int height);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -163,6 +164,46 @@ TEST(NeighboursThinning, MatchesTheStepByStepThinning) {
     EXPECT_EQ(ToArt(Thinned(picture)), ToArt(ReferenceThinning(picture))) << art.size() << " rows";
   }
   EXPECT_TRUE(Thinned(Bitmap()).Empty());
+}
+
+// Strokes of every thickness in pictures of widths around multiples of eight,
+// where parts settle early while others still change, and a block too thick
+// to finish within the passes.
+TEST(NeighboursThinning, MatchesTheStepByStepThinningOnDrawnStrokes) {
+  std::mt19937 random(1987);
+  const auto draw = [&](int width, int height, int strokes, int thickest) {
+    std::vector<std::string> art(height, std::string(width, '.'));
+    for (int k = 0; k < strokes; ++k) {
+      const int thickness = 1 + static_cast<int>(random() % thickest);
+      const int x0 = static_cast<int>(random() % width), y0 = static_cast<int>(random() % height);
+      const int x1 = static_cast<int>(random() % width), y1 = static_cast<int>(random() % height);
+      const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1;
+      for (int i = 0; i <= steps; ++i) {
+        const int cx = x0 + (x1 - x0) * i / steps, cy = y0 + (y1 - y0) * i / steps;
+        for (int y = cy; y < std::min(height, cy + thickness); ++y) {
+          for (int x = cx; x < std::min(width, cx + thickness); ++x) art[y][x] = '#';
+        }
+      }
+    }
+    return art;
+  };
+  struct Case {
+    int width, height, strokes, thickest;
+  };
+  const Case cases[] = {{8, 12, 2, 3},   {9, 20, 3, 4},   {10, 10, 2, 6},   {16, 16, 3, 5},  {17, 33, 4, 6},
+                        {23, 9, 3, 4},   {46, 90, 5, 8},  {46, 90, 12, 3},  {64, 64, 6, 12}, {131, 47, 8, 9},
+                        {200, 30, 10, 5}};
+  for (const Case& c : cases) {
+    const Bitmap picture = FromArt(draw(c.width, c.height, c.strokes, c.thickest));
+    EXPECT_EQ(ToArt(Thinned(picture)), ToArt(ReferenceThinning(picture)))
+        << c.width << " x " << c.height << ", " << c.strokes << " strokes";
+  }
+  std::vector<std::string> block(100, std::string(100, '.'));
+  for (int y = 2; y < 98; ++y) block[y].replace(2, 96, 96, '#');
+  const Bitmap thick = FromArt(block);
+  const Bitmap once = Thinned(thick);
+  EXPECT_EQ(ToArt(once), ToArt(ReferenceThinning(thick)));
+  EXPECT_NE(ToArt(Thinned(once)), ToArt(once)) << "the block should still be thinning after 15 passes";
 }
 
 TEST(NeighboursThinning, TheFilledCellStopsChangingWithinOneRun) {

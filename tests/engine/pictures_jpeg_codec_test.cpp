@@ -2,6 +2,8 @@
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "platform/JpegCodec.h"
+#include "platform/PictureLimits.h"
+#include "support/ProgressiveJpeg.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -114,20 +116,43 @@ TEST(JpegCodec, ReportsTheDecodersMessageNumberForWhatIsNotAJpegFile) {
       {EncodeBitmapFile(SmoothPicture(4, 4)), JpegMessage(JERR_NO_SOI)},
   };
   for (const auto& c : cases) EXPECT_EQ(FailureOf(c[0]), c[1]) << c[0].size() << " bytes";
-
-  // Cut inside the header segments: no frame to decode at all.
-  const std::string headerCut = FailureOf(jpeg.substr(0, 40));
-  EXPECT_EQ(headerCut.rfind("JPEG error #", 0), 0u) << headerCut;
 }
 
-// A stream cut inside the compressed pixels still gives the whole picture, as
-// the decoder pads what is missing; it never gives a smaller one.
-TEST(JpegCodec, AFileCutInsideThePixelDataStillDecodesAtItsFullSize) {
-  const std::string jpeg = EncodeJpeg(SmoothPicture(64, 64));
-  const std::size_t scan = HeaderSegments(jpeg).at(0xDA);
-  const Bitmap decoded = DecodeJpeg(jpeg.substr(0, scan + (jpeg.size() - scan) / 2));
-  EXPECT_EQ(decoded.Width(), 64);
-  EXPECT_EQ(decoded.Height(), 64);
+// The decoder would fill what is missing with grey and give a picture of the
+// full size, which would then be measured as if it were the file's.
+TEST(JpegCodec, AFileThatEndsEarlyIsRefusedWithTheDecodersMessage) {
+  const std::string baseline = EncodeJpeg(SmoothPicture(64, 64));
+  const std::string progressive = testing::ProgressiveJpeg(80);
+  for (const std::string* jpeg : {&baseline, &progressive}) {
+    ASSERT_EQ(FailureOf(*jpeg), "(decoded)");
+    const std::size_t scan = HeaderSegments(*jpeg).at(0xDA);
+    const std::size_t cuts[] = {40, scan + 12, scan + (jpeg->size() - scan) / 2, jpeg->size() - 2};
+    for (const std::size_t cut : cuts) {
+      EXPECT_EQ(FailureOf(jpeg->substr(0, cut)), "Premature end of JPEG file")
+          << (jpeg == &baseline ? "baseline" : "progressive") << ", cut after " << cut << " of " << jpeg->size();
+    }
+  }
+}
+
+TEST(JpegCodec, OtherWarningsOfTheDecoderPass) {
+  const std::string jpeg = EncodeJpeg(SmoothPicture(24, 16));
+  // Stray bytes before the quantisation tables: the decoder skips them with a
+  // warning and reads on.
+  const std::size_t tables = HeaderSegments(jpeg).at(0xDB) - 2;
+  const std::string stray = jpeg.substr(0, tables) + "\x12\x34\x56" + jpeg.substr(tables);
+  EXPECT_TRUE(DecodeJpeg(stray) == DecodeJpeg(jpeg));
+}
+
+// Each scan of a progressive file costs time in proportion to the picture's
+// pixels, and nothing in the format bounds their number.
+TEST(JpegCodec, RefusesAFileWithMoreScansThanTheLimit) {
+  const Bitmap within = DecodeJpeg(testing::ProgressiveJpeg(kMaxJpegScans));
+  ASSERT_EQ(within.Width(), 16);
+  ASSERT_EQ(within.Height(), 16);
+  EXPECT_NEAR(within.ScanLine(15)[3 * 15], 8 * 15 + 4 * 15, 4);
+
+  EXPECT_EQ(FailureOf(testing::ProgressiveJpeg(kMaxJpegScans + 1)),
+            "The JPEG picture has too many scans to open (more than " + std::to_string(kMaxJpegScans) + ").");
 }
 
 TEST(JpegCodec, RefusesAHeaderDeclaringAnAbsurdSizeBeforeDecoding) {

@@ -3,6 +3,8 @@
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "platform/JpegCodec.h"
+#include "platform/PictureLimits.h"
+#include "support/ProgressiveJpeg.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -305,7 +307,11 @@ TEST_F(OpenPictureTest, BadFilesFailWithTheirMessageAndLeaveTheOpenedPictureInPl
       {"empty.jpg", "", kAll, "JPEG error #" + std::to_string(JERR_INPUT_EMPTY)},
       {"cut.bmp", bitmap.substr(0, bitmap.size() - 2), kAll,
        notBitmap("the file ends after 118 of 120 bytes of pixels")},
-      {"cut-header.jpg", jpeg.substr(0, 60), kJpg, ""},
+      {"cut-header.jpg", jpeg.substr(0, 60), kJpg, "Premature end of JPEG file"},
+      {"cut-pixels.jpg", jpeg.substr(0, jpeg.size() - 40), kJpg, "Premature end of JPEG file"},
+      {"cut-pixels.jpeg", jpeg.substr(0, jpeg.size() - 40), kAll, "Premature end of JPEG file"},
+      {"many-scans.jpg", testing::ProgressiveJpeg(kMaxJpegScans + 1), kAll,
+       "The JPEG picture has too many scans to open (more than " + std::to_string(kMaxJpegScans) + ")."},
       {"garbage.bmp", std::string(300, '\x5A'), kAll, notBitmap("the file does not begin with BM")},
       {"garbage.jpg", std::string(300, '\x5A'), kAll, "JPEG error #" + std::to_string(JERR_NO_SOI)},
       {"huge.bmp", header(100000, 100000), kAll, notBitmap("header declares 100000 x 100000 pixels")},
@@ -317,12 +323,7 @@ TEST_F(OpenPictureTest, BadFilesFailWithTheirMessageAndLeaveTheOpenedPictureInPl
     SCOPED_TRACE(c.name);
     const std::string path = c.bytes ? Write(c.name, *c.bytes) : Path(c.name);
     const auto before = Copy();
-    const std::string message = OpenFailing(path, c.entry);
-    if (c.message.empty()) {
-      EXPECT_EQ(message.rfind("JPEG error #", 0), 0u) << message;
-    } else {
-      EXPECT_EQ(message, c.message);
-    }
+    EXPECT_EQ(OpenFailing(path, c.entry), c.message);
     ExpectSameState(*before, *ws_, c.name);
   }
 }

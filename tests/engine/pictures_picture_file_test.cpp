@@ -1,7 +1,10 @@
 #include "engine/pictures_fixtures.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
+#include "platform/JpegCodec.h"
 #include "platform/PictureFile.h"
+#include "platform/PictureLimits.h"
+#include "support/ProgressiveJpeg.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -84,6 +87,17 @@ TEST_F(PictureFileTest, LoadsAnIconAs24BitAndRefusesMetafilesWithoutReadingThem)
             "Icon image is not valid");
   EXPECT_EQ(MessageOf([&] { LoadPicture(Path("absent.emf"), PictureKind::Metafile); }),
             "Metafile pictures (.emf, .wmf) cannot be shown by this program.");
+}
+
+// Qt's readers would take JPEG content under another name with no bound on
+// its scans and fill a file cut short with grey.
+TEST_F(PictureFileTest, JpegContentUnderAnyNameIsDecodedWithTheJpegDecodersLimits) {
+  const std::string jpeg = EncodeJpeg(PatternPicture(20, 12));
+  EXPECT_TRUE(LoadPictureOfAnyFormat(Write("photo.jfif", jpeg)) == DecodeJpeg(jpeg));
+  EXPECT_EQ(MessageOf([&] { LoadPictureOfAnyFormat(Write("cut.jfif", jpeg.substr(0, jpeg.size() / 2))); }),
+            "Premature end of JPEG file");
+  EXPECT_EQ(MessageOf([&] { LoadPictureOfAnyFormat(Write("scans.png", testing::ProgressiveJpeg(kMaxJpegScans + 1))); }),
+            "The JPEG picture has too many scans to open (more than " + std::to_string(kMaxJpegScans) + ").");
 }
 
 TEST_F(PictureFileTest, SavingIntoAMissingFolderFailsAndLeavesNoFile) {

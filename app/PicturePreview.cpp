@@ -1,0 +1,20 @@
+#include "app/PicturePreview.h"
+
+#include "platform/PictureFile.h"
+
+#include <exception>
+
+namespace charcell {
+
+QImage PreviewPicture(const QString& path, const QSize& box) {
+  try {
+    return LoadPictureOfAnyFormat(path.toStdString())
+        .image()
+        .scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  } catch (const std::exception&) {
+    // A file that cannot be opened simply has no preview; opening it says why.
+    return {};
+  }
+}
+
+}  // namespace charcell

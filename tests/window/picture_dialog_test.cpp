@@ -1,0 +1,113 @@
+#include "app/PictureDialog.h"
+#include "platform/JpegCodec.h"
+#include "platform/PictureLimits.h"
+#include "support/ProgressiveJpeg.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileSystemModel>
+#include <QImage>
+#include <QLabel>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace charcell {
+namespace {
+
+using charcell::testing::TempDir;
+using charcell::testing::WriteFileBytes;
+
+class PreviewTest : public ::testing::Test {
+ protected:
+  PreviewTest() : dialog_(PictureDialog::Kind::Open, nullptr), preview_(dialog_.findChild<QLabel*>("preview")) {
+    // The dialog lists its folder on a thread of its own and, once it has,
+    // may announce a current file itself; let that pass before a test chooses.
+    if (auto* model = dialog_.findChild<QFileSystemModel*>()) {
+      QEventLoop loop;
+      QObject::connect(model, &QFileSystemModel::directoryLoaded, &loop, &QEventLoop::quit);
+      QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    Settle();
+  }
+
+  QString Plain(const std::string& name, QRgb colour) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = QString::fromStdString((dir_ / name).string());
+    EXPECT_TRUE(image.save(path, "BMP"));
+    return path;
+  }
+
+  QString File(const std::string& name, const std::string& bytes) {
+    WriteFileBytes(dir_ / name, bytes);
+    return QString::fromStdString((dir_ / name).string());
+  }
+
+  void Choose(const QString& path) { emit dialog_.currentChanged(path); }
+
+  // Lets every decoding the dialog starts finish and hand on its result, as
+  // the event loop would.
+  void Settle() {
+    do {
+      QThreadPool::globalInstance()->waitForDone();
+      QCoreApplication::processEvents();
+    } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
+  }
+
+  // The colour in the middle of the preview, or 0 when it shows nothing.
+  QRgb Shown() const {
+    if (preview_->pixmap().isNull()) return 0;
+    const QImage image = preview_->pixmap().toImage();
+    return image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
+  }
+
+  TempDir dir_;
+  PictureDialog dialog_;
+  QLabel* preview_;
+};
+
+TEST_F(PreviewTest, DecodesAwayFromTheWindowAndShowsThePictureOnceDone) {
+  ASSERT_NE(preview_, nullptr);
+  Choose(Plain("red.bmp", qRgb(250, 0, 0)));
+  EXPECT_TRUE(preview_->pixmap().isNull()) << "decoded while the window waited";
+  Settle();
+  EXPECT_EQ(Shown(), qRgb(250, 0, 0) & 0xFFFFFF);
+  EXPECT_EQ(preview_->pixmap().size(), QSize(160, 80));
+}
+
+// The file chosen last is what shows, whatever was still being decoded; files
+// the window would refuse show nothing.
+TEST_F(PreviewTest, ShowsOnlyTheLastFileChosen) {
+  const QString red = Plain("red.bmp", qRgb(250, 0, 0));
+  const QString blue = Plain("blue.bmp", qRgb(0, 0, 250));
+  QImage grey(40, 20, QImage::Format_RGB32);
+  grey.fill(qRgb(128, 128, 128));
+  const std::string jpeg = EncodeJpeg(Bitmap::fromImage(grey));
+  struct Case {
+    QString first, last;
+    QRgb shown;
+  };
+  const Case cases[] = {
+      {red, blue, qRgb(0, 0, 250) & 0xFFFFFF},
+      {blue, red, qRgb(250, 0, 0) & 0xFFFFFF},
+      {red, File("scans.jpg", testing::ProgressiveJpeg(kMaxJpegScans + 1)), 0},
+      {red, File("cut.jpg", jpeg.substr(0, jpeg.size() / 2)), 0},
+      {red, File("empty.bmp", ""), 0},
+      {red, QString::fromStdString(dir_.path().string()), 0},
+  };
+  for (const Case& c : cases) {
+    Choose(c.first);
+    Choose(c.last);
+    Settle();
+    EXPECT_EQ(Shown(), c.shown) << c.last.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace charcell
