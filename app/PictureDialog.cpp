@@ -1,5 +1,6 @@
 #include "app/PictureDialog.h"
 
+#include "app/OpenEntries.h"
 #include "app/PicturePreview.h"
 #include "pictures/PictureEntries.h"
 
@@ -23,6 +24,7 @@ QStringList FilterTexts(PictureDialog::Kind kind) {
     patterns.replace(';', ' ');
     texts << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(filter.description), patterns);
   }
+  if (kind == PictureDialog::Kind::Open) texts << ReadableKindEntries();
   return texts;
 }
 

@@ -17,11 +17,14 @@ class QtUi : public Ui {
   void ShowError(const std::string& text) override;
   std::optional<FileChoice> ExecuteOpenDialog() override;
   std::optional<FileChoice> ExecuteSaveDialog() override;
+  void SetOpenFolder(const std::string& folder) override;
+  std::optional<std::string> ChooseFolder(const std::string& start) override;
 
  private:
   QWidget* parent_;
   std::unique_ptr<PictureDialog> open_;
   std::unique_ptr<PictureDialog> save_;
+  QString openFolder_;
 };
 
 }  // namespace charcell

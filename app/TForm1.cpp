@@ -1,6 +1,11 @@
 #include "app/TForm1.h"
 
+#include "app/CellGreyLevels.h"
 #include "app/ChartView.h"
+#include "app/OpenEntries.h"
+#include "app/ShownPicture.h"
+#include "app/ZoomView.h"
+#include "app/ZoomWindow.h"
 #include "features/FeatureCharts.h"
 #include "features/FeatureCommands.h"
 #include "imaging/ImagingCommands.h"
@@ -10,6 +15,11 @@
 #include "platform/Failure.h"
 
 #include <QChartView>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +27,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -30,6 +44,9 @@ namespace {
 constexpr int kClientWidth = 868;
 constexpr int kClientHeight = 598;
 constexpr int kStatusBarHeight = 19;
+constexpr int kThresholdPageStep = 16;
+constexpr QSize kImage1Box(320, 240);
+constexpr QSize kImage3Box(320, 150);
 
 template <typename Control>
 Control* Place(Control* control, int left, int top, int width, int height) {
@@ -91,12 +108,29 @@ std::string MemoText(const QPlainTextEdit* memo) {
   return memo->toPlainText().replace("\n", "\r\n").toStdString();
 }
 
-void ShowPicture(QLabel* view, const Bitmap& picture) {
+void ShowPicture(QLabel* view, const Bitmap& picture, QSize box, Enlarge enlarge) {
   if (picture.Empty()) {
     view->clear();
   } else {
-    view->setPixmap(QPixmap::fromImage(picture.image()));
+    view->setPixmap(ShownPicture(picture.image(), box, enlarge));
   }
+}
+
+// The first local file among the dropped ones, if any.
+QString DroppedFile(const QMimeData* data) {
+  if (data == nullptr) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return {};
+}
+
+// Why files cannot be written into the folder, as far as the folder tells.
+QString FolderProblem(const QString& folder, int error) {
+  const QFileInfo info(folder);
+  if (!info.exists()) return "資料夾不存在";
+  if (!info.isDir()) return "不是資料夾";
+  if (!info.isWritable()) return "沒有寫入的權限";
+  return QString::fromLocal8Bit(std::strerror(error));
 }
 
 void EndProcess(int status) {
@@ -106,8 +140,8 @@ void EndProcess(int status) {
 
 }  // namespace
 
-TForm1::TForm1(Workspace& ws, Ui& ui, ExitFunction exit)
-    : ws_(ws), ui_(ui), exit_(exit ? std::move(exit) : ExitFunction(EndProcess)) {
+TForm1::TForm1(Workspace& ws, Ui& ui, ExitFunction exit, QSettings* settings)
+    : ws_(ws), ui_(ui), exit_(exit ? std::move(exit) : ExitFunction(EndProcess)), settings_(settings) {
   setWindowTitle("Form1");
   setFont(QFont("MS Sans Serif", 8));
   auto* client = new QWidget(this);
@@ -117,8 +151,11 @@ TForm1::TForm1(Workspace& ws, Ui& ui, ExitFunction exit)
   BindEvents();
   move(100, 49);
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  setAcceptDrops(true);
   FormCreate();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::CreateControls(QWidget* client) {
   Image1 = PlaceImage(client, 8, 56, 320, 240);
@@ -155,14 +192,30 @@ void TForm1::CreateControls(QWidget* client) {
   Edit7 = Place(new QLineEdit(client), 608, 536, 73, 21);
   Button5 = Place(new QPushButton(client), 720, 536, 75, 25);
   Edit8 = Place(new QLineEdit(client), 816, 536, 41, 21);
+  Button6 = Place(new QPushButton("套用 Otsu", client), 720, 504, 75, 25);
+
+  // The threshold is set from the keyboard too: it takes the focus.
+  ScrollBar1->setFocusPolicy(Qt::StrongFocus);
+  for (auto* view : {Image1, Image2, Image3}) view->setCursor(Qt::PointingHandCursor);
+  Image1->setToolTip("開啟的圖；按一下放大檢視 (Ctrl+1)");
+  Image2->setToolTip("處理後的圖；按一下放大檢視 (Ctrl+2)");
+  Image3->setToolTip("特徵的圖；按一下放大檢視 (Ctrl+3)");
+  ScrollBar1->setToolTip("二值化的門檻 0 至 255：拖曳，或用方向鍵 (1)、Page Up/Down (16)、Home/End");
+  Edit1->setToolTip("門檻；按 Enter 以捲軸的位置二值化");
+  Button1->setToolTip("計算投影、中垂線與中間水平交點數及面積");
+  Button2->setToolTip("把圖形標準化為 46 x 90 的格子");
+  Button3->setToolTip("把特徵參數存成八個檔案，放在「檔案」>「特徵檔資料夾…」選的資料夾");
+  Button4->setToolTip("計算鏈碼");
+  Button5->setToolTip("計算 Otsu 建議的門檻，不改變目前的門檻");
+  Button6->setToolTip("把門檻設為 Otsu 建議的值並二值化");
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setFixedHeight(kStatusBarHeight);
   StatusBar1->setSizeGripEnabled(false);
-  for (int panel = 0; panel < 6; ++panel) {
-    auto* label = new QLabel(StatusBar1);
-    label->setFixedWidth(50);
-    StatusBar1->addWidget(label);
+  for (std::size_t panel = 0; panel < panels_.size(); ++panel) {
+    panels_[panel] = new QLabel(StatusBar1);
+    panels_[panel]->setMinimumWidth(50);
+    StatusBar1->addWidget(panels_[panel], panel == ReportPanel ? 1 : 0);
   }
   setStatusBar(StatusBar1);
 
@@ -180,11 +233,16 @@ void TForm1::CreateMenu() {
   N3 = N1->addMenu("存圖\tCtrl+S");
   Image11 = N3->addAction("Image1");
   Image21 = N3->addAction("Image2");
+  N15 = new QMenu("最近開啟的圖", this);
+  N1->insertMenu(N3->menuAction(), N15);
+  N14 = N1->addAction("特徵檔資料夾…");
+  N1->addSeparator();
   N4 = N1->addAction("離開");
   N4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   N5 = menuBar()->addMenu("圖片處理");
-  N6 = N5->addAction("低通濾波");  // has no handler
+  N6 = N5->addAction("低通濾波");  // has no handler, so it is shown disabled
+  N6->setEnabled(false);
   N7 = N5->addAction("高通濾波");
   N11 = N5->addAction("灰階化");
   N8 = N5->addAction("細化法");
@@ -193,6 +251,7 @@ void TForm1::CreateMenu() {
 
   N12 = menuBar()->addMenu("說明");
   N13 = N12->addAction("關於");
+  ShowRecentPictures();
 }
 
 void TForm1::BindEvents() {
@@ -206,6 +265,17 @@ void TForm1::BindEvents() {
   connect(N9, &QAction::triggered, this, &TForm1::N9Click);
   connect(N10, &QAction::triggered, this, &TForm1::N10Click);
   connect(N13, &QAction::triggered, this, &TForm1::N13Click);
+  connect(N14, &QAction::triggered, this, &TForm1::N14Click);
+  connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+  // Not an action: "存圖" keeps showing the shortcut beside its submenu.
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
+          &TForm1::Image11Click);
+  const Qt::Key viewKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3};
+  for (int view = 1; view <= 3; ++view)
+    connect(new QShortcut(QKeySequence(Qt::CTRL | viewKeys[view - 1]), this), &QShortcut::activated, this,
+            [this, view] { ShowZoom(view); });
+  for (auto* view : {Image1, Image2, Image3}) view->installEventFilter(this);
+  ScrollBar1->installEventFilter(this);
   connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -216,6 +286,13 @@ void TForm1::BindEvents() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const QLabel* views[] = {Image1, Image2, Image3};
+    for (int view = 1; view <= 3; ++view)
+      if (watched == views[view - 1]) ShowZoom(view);
+  }
+  if (watched == ScrollBar1 && event->type() == QEvent::KeyPress)
+    return StepThreshold(static_cast<QKeyEvent*>(event)->key());
   if (watched == Edit1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -244,6 +321,12 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Dispatch(const std::function<void()>& handler) {
+  QElapsedTimer timer;
+  timer.start();
+  const auto finish = [&] {
+    lastCommandMs_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ShowStatus();
+  };
   try {
     handler();
   } catch (const MissingPicture& warning) {
@@ -251,10 +334,12 @@ void TForm1::Dispatch(const std::function<void()>& handler) {
   } catch (const std::exception& failure) {
     // What the command changed before it failed stays changed: show it too.
     ShowPictures();
+    finish();
     ui_.ShowError(ErrorBoxText(failure.what()));
     return;
   }
   ShowPictures();
+  finish();
 }
 
 void TForm1::WarnIf(PictureCheck check) {
@@ -268,11 +353,21 @@ void TForm1::RunPictureCommand(PictureCheck (*command)(Workspace&), const char* 
   });
 }
 
+// The first view fits its picture within the design's box, never beyond it,
+// so that no picture covers the controls.
 void TForm1::ShowPictures() {
-  ShowPicture(Image1, ws_.Image1);
-  if (image1FitsPicture_ && !ws_.Image1.Empty()) Image1->resize(ws_.Image1.Width(), ws_.Image1.Height());
-  ShowPicture(Image2, ws_.Image2);
-  ShowPicture(Image3, ws_.Image3);
+  ShowPicture(Image1, ws_.Image1, kImage1Box, Enlarge::TinyPictures);
+  if (image1FitsPicture_ && !ws_.Image1.Empty())
+    Image1->resize(ShownSize(ws_.Image1.image().size(), kImage1Box, Enlarge::TinyPictures));
+  // Once stretched, the second view scales its picture itself.
+  ShowPicture(Image2, ws_.Image2, Image2->hasScaledContents() ? ws_.Image2.image().size() : Image2->size(),
+              Enlarge::Never);
+  ShowPicture(Image3, ws_.Image3, kImage3Box, Enlarge::Never);
+  if (zoom_ != nullptr && zoomedView_ != 0) {
+    const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
+    zoom_->UpdatePicture(QString("Image%1").arg(zoomedView_), pictures[zoomedView_ - 1]->image());
+  }
+  ShowGreyLevels();
 }
 
 // The name of the picture command whose result the second view shows.
@@ -286,13 +381,113 @@ void TForm1::ShowLastOperation(const char* name) {
 // been given one; the title shows the file once it has been read.
 void TForm1::N2Click() {
   Dispatch([this] {
+    ui_.SetOpenFolder(settings_.LastFolder().toStdString());
     const std::optional<FileChoice> choice = ui_.ExecuteOpenDialog();
-    if (!choice) return;
-    openDialogFileName_ = choice->path;
-    image1FitsPicture_ = true;
-    OpenPictureFile(ws_, choice->path, choice->entry, [this] { Image2->setScaledContents(true); });
-    setWindowTitle(QString::fromStdString(choice->path));
+    if (choice) OpenChoice(*choice);
   });
+}
+
+void TForm1::OpenPicture(const QString& path) {
+  Dispatch([this, path] { OpenChoice(FileChoice{path.toStdString(), kAllPicturesEntry}); });
+}
+
+void TForm1::OpenArguments(const QStringList& arguments) {
+  if (arguments.size() > 1) OpenPicture(arguments[1]);
+}
+
+// A picture read into the planes starts afresh: nothing shown of the
+// previous picture's results stays beside it.
+void TForm1::OpenChoice(const FileChoice& choice) {
+  openDialogFileName_ = choice.path;
+  image1FitsPicture_ = true;
+  OpenPictureFile(ws_, choice.path, OpeningEntry(choice.entry), [this] { Image2->setScaledContents(true); });
+  setWindowTitle(QString::fromStdString(choice.path));
+  const QString path = QString::fromStdString(choice.path);
+  pictureName_ = QFileInfo(path).fileName();
+  settings_.PictureOpened(path);
+  ShowRecentPictures();
+  ClearResults();
+}
+
+void TForm1::ClearResults() {
+  const LineChart none{};
+  ShowSeries(*Chart1->chart(), none);
+  ShowSeries(*Chart2->chart(), none);
+  for (auto* memo : {Memo1, Memo2, Memo3}) memo->clear();
+  for (auto* edit : {Edit2, Edit3, Edit4, Edit7, Edit8}) edit->clear();
+  panels_[ReportPanel]->clear();
+}
+
+void TForm1::ShowRecentPictures() {
+  N15->clear();
+  const QStringList recent = settings_.RecentPictures();
+  for (const QString& path : recent)
+    connect(N15->addAction(QDir::toNativeSeparators(path)), &QAction::triggered, this,
+            [this, path] { OpenPicture(path); });
+  N15->setEnabled(!recent.isEmpty());
+}
+
+void TForm1::ShowStatus() {
+  panels_[PicturePanel]->setText(pictureName_);
+  const Bitmap& shown = ws_.Image1.Empty() ? ws_.Image2 : ws_.Image1;
+  panels_[SizePanel]->setText(shown.Empty() ? QString() : QString("%1 x %2").arg(shown.Width()).arg(shown.Height()));
+  panels_[ThresholdPanel]->setText(QString("門檻 %1").arg(ScrollBar1->value()));
+  if (lastCommandMs_ >= 0) panels_[TimePanel]->setText(QString("%1 ms").arg(lastCommandMs_, 0, 'f', 1));
+}
+
+void TForm1::ShowGreyLevels() {
+  if (zoom_ == nullptr) return;
+  std::optional<int> proposal;
+  try {
+    if (!ws_.Image2.Empty()) proposal = ProposeOtsuThreshold(ws_);
+  } catch (const std::exception&) {
+    // a picture Otsu cannot weigh has no proposal to mark
+  }
+  zoom_->ShowGreyLevels(CellGreyLevels(ws_), ScrollBar1->value(), proposal);
+}
+
+void TForm1::ShowZoom(int view) {
+  if (zoom_ == nullptr) {
+    zoom_ = new ZoomWindow(this);
+    connect(zoom_->view(), &ZoomView::PixelHovered, panels_[PixelPanel], &QLabel::setText);
+  }
+  zoomedView_ = view;
+  const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
+  zoom_->ShowPicture(QString("Image%1").arg(view), pictures[view - 1]->image());
+  ShowGreyLevels();
+  zoom_->show();
+  zoom_->raise();
+}
+
+// The keys step the threshold whatever the style's idea of a scroll bar's
+// direction: right and up raise it. The page keys step by more than the page
+// step, which the design keeps at one for the mouse.
+bool TForm1::StepThreshold(int key) {
+  int value = ScrollBar1->value();
+  switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Up: value += 1; break;
+    case Qt::Key_Left:
+    case Qt::Key_Down: value -= 1; break;
+    case Qt::Key_PageUp: value += kThresholdPageStep; break;
+    case Qt::Key_PageDown: value -= kThresholdPageStep; break;
+    case Qt::Key_Home: value = ScrollBar1->minimum(); break;
+    case Qt::Key_End: value = ScrollBar1->maximum(); break;
+    default: return false;
+  }
+  ScrollBar1->setValue(value);
+  return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenPicture(path);
 }
 
 // "存圖" > "Image1": the result picture in its own kind (entry 1) or as JPEG
@@ -378,9 +573,39 @@ void TForm1::Button2Click() {
   Dispatch([this] { setWindowTitle(QString::fromStdString(NormalisationTimeText(NormalisePicture(ws_)))); });
 }
 
-// The feature files go into the current directory, under their bare names;
-// the chain-code file saves whatever the chain-code box holds, typing included.
-void TForm1::Button3Click() { Dispatch([this] { SaveFeatureFiles(ws_, {}, MemoText(Memo3)); }); }
+// The feature files go into the folder chosen once (the current directory
+// until then), under their bare names; the chain-code file saves whatever the
+// chain-code box holds, typing included. A failure names the folder and why.
+void TForm1::Button3Click() {
+  Dispatch([this] {
+    const QString folder = settings_.FeatureFolder();
+    const QString shownFolder = QDir::toNativeSeparators(QDir(folder.isEmpty() ? "." : folder).absolutePath());
+    try {
+      SaveFeatureFiles(ws_, folder.toStdString(), MemoText(Memo3));
+    } catch (const MissingPicture&) {
+      throw;
+    } catch (const std::exception& failure) {
+      const int error = errno;
+      throw Failure(QString("%1（資料夾 %2：%3）")
+                        .arg(QString::fromStdString(failure.what()), shownFolder, FolderProblem(shownFolder, error))
+                        .toStdString());
+    }
+    panels_[ReportPanel]->setText(
+        QString("已將 %1 個特徵檔存入 %2").arg(FeatureFileNames(ChartPictures::Draw).size()).arg(shownFolder));
+  });
+}
+
+// "特徵檔資料夾…": where "儲存特徵參數" writes from now on, kept between runs.
+void TForm1::N14Click() {
+  Dispatch([this] {
+    const QString current = settings_.FeatureFolder();
+    const std::optional<std::string> folder =
+        ui_.ChooseFolder((current.isEmpty() ? QDir::currentPath() : current).toStdString());
+    if (!folder) return;
+    settings_.SetFeatureFolder(QString::fromStdString(*folder));
+    panels_[ReportPanel]->setText(QString("特徵檔將存入 %1").arg(QDir::toNativeSeparators(QString::fromStdString(*folder))));
+  });
+}
 
 void TForm1::Button4Click() {
   Dispatch([this] {
@@ -391,5 +616,19 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() { Dispatch([this] { SetText(Edit8, std::to_string(ProposeOtsuThreshold(ws_))); }); }
+
+// "套用 Otsu": the scroll bar goes to the proposal and so binarises with it,
+// even when it already stands there.
+void TForm1::Button6Click() {
+  Dispatch([this] {
+    const int proposal = ProposeOtsuThreshold(ws_);
+    SetText(Edit8, std::to_string(proposal));
+    if (ScrollBar1->value() == proposal) {
+      ScrollBar1Change();
+    } else {
+      ScrollBar1->setValue(proposal);
+    }
+  });
+}
 
 }  // namespace charcell

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/Ui.h"
+#include "app/WindowSettings.h"
 #include "workspace/MissingPicture.h"
 #include "workspace/Workspace.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 
 class QAction;
@@ -17,9 +19,12 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class QSettings;
 class QStatusBar;
 
 namespace charcell {
+
+class ZoomWindow;
 
 // The main window: the controls under their design names, the menu, and one
 // handler per event. The controls hold their own texts: a handler reads what
@@ -31,7 +36,25 @@ class TForm1 : public QMainWindow {
   // Ends the process for "離開"; tests put their own in its place.
   using ExitFunction = std::function<void(int status)>;
 
-  TForm1(Workspace& ws, Ui& ui, ExitFunction exit = {});
+  // settings: where the recent pictures and the folders are kept between
+  // runs; without one they are kept for this run only.
+  TForm1(Workspace& ws, Ui& ui, ExitFunction exit = {}, QSettings* settings = nullptr);
+  ~TForm1() override;
+
+  // Opens the picture as "開圖" does under "All": from the command line, a
+  // drop or the recent pictures.
+  void OpenPicture(const QString& path);
+  // The program's arguments: the first after the program's name, if any, is
+  // a picture to open.
+  void OpenArguments(const QStringList& arguments);
+  // The zoom window on view 1, 2 or 3, opened by a click on the view.
+  void ShowZoom(int view);
+  ZoomWindow* zoomWindow() const { return zoom_; }
+  WindowSettings& settings() { return settings_; }
+  // The status bar's panels: picture, size, threshold, the last command's
+  // time, the pixel under the mouse in the zoom window, the last report.
+  enum Panel { PicturePanel, SizePanel, ThresholdPanel, TimePanel, PixelPanel, ReportPanel };
+  QLabel* statusPanel(Panel panel) const { return panels_[panel]; }
 
   QLabel* Image1;
   QFrame* Bevel1;
@@ -65,6 +88,8 @@ class TForm1 : public QMainWindow {
   QPushButton* Button5;
   QLineEdit* Edit8;
   QStatusBar* StatusBar1;
+  // Added to the design: moves the threshold to Otsu's proposal.
+  QPushButton* Button6;
 
   QMenu* N1;
   QAction* N2;
@@ -72,6 +97,9 @@ class TForm1 : public QMainWindow {
   QAction* Image11;
   QAction* Image21;
   QAction* N4;
+  // Added to the design: the recent pictures and the feature files' folder.
+  QMenu* N15;
+  QAction* N14;
   QMenu* N5;
   QAction* N6;
   QAction* N7;
@@ -101,9 +129,13 @@ class TForm1 : public QMainWindow {
   void Edit1KeyPress(char key);
   void Button5Click();
   void N13Click();
+  void Button6Click();
+  void N14Click();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls(QWidget* client);
@@ -119,6 +151,13 @@ class TForm1 : public QMainWindow {
   void RunPictureCommand(PictureCheck (*command)(Workspace&), const char* name);
   void ShowPictures();
   void ShowLastOperation(const char* name);
+  void OpenChoice(const FileChoice& choice);
+  // What the window shows of the previous picture's results.
+  void ClearResults();
+  void ShowRecentPictures();
+  void ShowStatus();
+  void ShowGreyLevels();
+  bool StepThreshold(int key);
 
   Workspace& ws_;
   Ui& ui_;
@@ -127,6 +166,12 @@ class TForm1 : public QMainWindow {
   std::string openDialogFileName_;
   // Once a picture has been opened, the first view takes the size of its picture.
   bool image1FitsPicture_ = false;
+  WindowSettings settings_;
+  ZoomWindow* zoom_ = nullptr;
+  int zoomedView_ = 0;
+  QString pictureName_;
+  double lastCommandMs_ = -1;
+  std::array<QLabel*, 6> panels_{};
 };
 
 }  // namespace charcell

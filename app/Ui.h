@@ -24,6 +24,10 @@ class Ui {
   // The open and save picture dialogs; nothing when the user cancels.
   virtual std::optional<FileChoice> ExecuteOpenDialog() = 0;
   virtual std::optional<FileChoice> ExecuteSaveDialog() = 0;
+  // The folder the open dialog starts in the next time; empty leaves it be.
+  virtual void SetOpenFolder(const std::string& folder) = 0;
+  // A folder dialog starting at start; nothing when the user cancels.
+  virtual std::optional<std::string> ChooseFolder(const std::string& start) = 0;
 };
 
 }  // namespace charcell

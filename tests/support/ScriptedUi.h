@@ -16,9 +16,18 @@ class ScriptedUi : public Ui {
   void ShowError(const std::string& text) override { errors.push_back(text); }
   std::optional<FileChoice> ExecuteOpenDialog() override { return next(openAnswers); }
   std::optional<FileChoice> ExecuteSaveDialog() override { return next(saveAnswers); }
+  void SetOpenFolder(const std::string& folder) override { openFolder = folder; }
+  std::optional<std::string> ChooseFolder(const std::string&) override {
+    if (folderAnswers.empty()) return std::nullopt;
+    auto answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    return answer;
+  }
 
   std::deque<std::optional<FileChoice>> openAnswers;
   std::deque<std::optional<FileChoice>> saveAnswers;
+  std::deque<std::string> folderAnswers;
+  std::string openFolder;
   std::vector<std::string> messages;
   std::vector<std::string> errors;
 

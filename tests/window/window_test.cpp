@@ -129,9 +129,10 @@ TEST_F(Window, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
   EXPECT_EQ(form_.menuBar()->actions()[2]->text(), "說明");
   ASSERT_EQ(form_.N12->actions().size(), 1);
   EXPECT_EQ(form_.N12->actions()[0]->text(), "關於");
+  // The design's items keep their order; the added ones come between them.
   QStringList file;
   for (auto* action : form_.N1->actions()) file << action->text();
-  EXPECT_EQ(file, QStringList({"開圖", "存圖\tCtrl+S", "離開"}));
+  EXPECT_EQ(file, QStringList({"開圖", "最近開啟的圖", "存圖\tCtrl+S", "特徵檔資料夾…", "", "離開"}));
   QStringList save;
   for (auto* action : form_.N3->actions()) save << action->text();
   EXPECT_EQ(save, QStringList({"Image1", "Image2"}));

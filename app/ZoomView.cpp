@@ -1,0 +1,57 @@
+#include "app/ZoomView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace charcell {
+
+QString PixelText(const QImage& picture, int x, int y) {
+  const QRgb value = picture.pixel(x, y);
+  return QString("(%1, %2)  R%3 G%4 B%5").arg(x).arg(y).arg(qRed(value)).arg(qGreen(value)).arg(qBlue(value));
+}
+
+ZoomView::ZoomView(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setToolTip("滾輪放大縮小；滑鼠所在的點的位置與值顯示在狀態列");
+}
+
+void ZoomView::SetPicture(const QImage& picture) {
+  picture_ = picture;
+  SetFactor(factor_);
+}
+
+void ZoomView::SetFactor(double factor) {
+  factor_ = std::clamp(factor, kMinFactor, kMaxFactor);
+  resize((picture_.size() * factor_).expandedTo(QSize(1, 1)));
+  setMinimumSize(size());
+  update();
+}
+
+void ZoomView::paintEvent(QPaintEvent*) {
+  if (picture_.isNull()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, factor_ < 1);
+  painter.drawImage(rect(), picture_);
+  if (factor_ < kGridFactor) return;
+  painter.setPen(QColor(128, 128, 128, 160));
+  for (int x = 0; x <= picture_.width(); ++x) painter.drawLine(QPointF(x * factor_, 0), QPointF(x * factor_, height()));
+  for (int y = 0; y <= picture_.height(); ++y) painter.drawLine(QPointF(0, y * factor_), QPointF(width(), y * factor_));
+}
+
+void ZoomView::wheelEvent(QWheelEvent* event) {
+  const int steps = event->angleDelta().y();
+  if (steps > 0) SetFactor(factor_ * 2);
+  if (steps < 0) SetFactor(factor_ / 2);
+  event->accept();
+}
+
+void ZoomView::mouseMoveEvent(QMouseEvent* event) {
+  const int x = static_cast<int>(event->position().x() / factor_);
+  const int y = static_cast<int>(event->position().y() / factor_);
+  if (picture_.valid(x, y)) emit PixelHovered(PixelText(picture_, x, y));
+}
+
+}  // namespace charcell

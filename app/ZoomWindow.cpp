@@ -1,0 +1,53 @@
+#include "app/ZoomWindow.h"
+
+#include "app/GreyHistogram.h"
+#include "app/ZoomView.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace charcell {
+namespace {
+
+constexpr int kFirstSide = 400;
+
+}  // namespace
+
+ZoomWindow::ZoomWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      caption_(new QLabel(this)),
+      scroll_(new QScrollArea(this)),
+      view_(new ZoomView),
+      histogram_(new GreyHistogram(this)) {
+  setWindowTitle("放大檢視");
+  scroll_->setWidget(view_);
+  scroll_->setBackgroundRole(QPalette::Dark);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(caption_);
+  layout->addWidget(scroll_, 1);
+  layout->addWidget(new QLabel("格子的灰階分布", this));
+  layout->addWidget(histogram_);
+  resize(520, 640);
+}
+
+void ZoomWindow::UpdatePicture(const QString& viewName, const QImage& picture) {
+  caption_->setText(QString("%1：%2 x %3").arg(viewName).arg(picture.width()).arg(picture.height()));
+  view_->SetPicture(picture);
+}
+
+void ZoomWindow::ShowPicture(const QString& viewName, const QImage& picture) {
+  UpdatePicture(viewName, picture);
+  if (!picture.isNull()) {
+    const int longer = std::max(picture.width(), picture.height());
+    view_->SetFactor(longer > kFirstSide ? double(kFirstSide) / longer : double(kFirstSide / longer));
+  }
+}
+
+void ZoomWindow::ShowGreyLevels(const GreyLevelCounts& counts, int threshold, std::optional<int> proposal) {
+  histogram_->Show(counts, threshold, proposal);
+}
+
+}  // namespace charcell
