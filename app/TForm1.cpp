@@ -450,6 +450,7 @@ void TForm1::ShowZoom(int view) {
   if (zoom_ == nullptr) {
     zoom_ = new ZoomWindow(this);
     connect(zoom_->view(), &ZoomView::PixelHovered, panels_[PixelPanel], &QLabel::setText);
+    zoom_->move(frameGeometry().topRight() + QPoint(8, 0));  // beside the window, not over its controls
   }
   zoomedView_ = view;
   const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
