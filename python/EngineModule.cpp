@@ -172,10 +172,10 @@ py::array_t<std::uint8_t> CellOf(const py::object& source, const std::string& ro
   RunReleased([&] { Measure(*ws, one, steps); });
   py::array_t<std::uint8_t> cell({CellHeight, CellWidth});
   auto out = cell.mutable_unchecked<2>();
-  // The features count the work plane's cell; after a filter a level may
-  // stray outside a byte, which a picture cannot hold.
+  // The features count the work plane's cell; every picture command leaves
+  // levels 0 to 255 there (the filters clip their sums).
   for (int y = 0; y < CellHeight; ++y)
-    for (int x = 0; x < CellWidth; ++x) out(y, x) = static_cast<std::uint8_t>(std::clamp(ws->WorkPlane[y][x], 0, 255));
+    for (int x = 0; x < CellWidth; ++x) out(y, x) = static_cast<std::uint8_t>(ws->WorkPlane[y][x]);
   return cell;
 }
 

@@ -118,15 +118,17 @@ def test_views_with_any_strides_measure_as_their_copies(colour):
         assert without_path(charcell.measure(view)) == without_path(charcell.measure(np.ascontiguousarray(view)))
 
 
-def test_the_cell_is_what_the_features_count(folder):
+@pytest.mark.parametrize("road,allow_grey", ROADS)
+def test_the_cell_is_what_the_features_count(folder, road, allow_grey):
     _, paths = folder
     for path in paths:
-        cell = charcell.cell(path, "normalise threshold otsu thin")
-        record = charcell.measure(path, "normalise threshold otsu thin")
+        cell = charcell.cell(path, road, allow_grey=allow_grey)
+        record = charcell.measure(path, road, allow_grey=allow_grey)
         assert cell.shape == (90, 46) and cell.dtype == np.uint8
-        assert set(np.unique(cell)) <= {0, 255}
         assert np.array_equal((cell == 0).sum(axis=0), record["columns"])
         assert np.array_equal((cell == 0).sum(axis=1), record["rows"])
+        if road.endswith(("thin", "threshold otsu")):
+            assert set(np.unique(cell)) <= {0, 255}
 
 
 def test_measure_many_keeps_order_and_reports_failures_as_the_batch(folder, tmp_path, colour):
