@@ -43,16 +43,6 @@ bool EndsBinarised(const std::vector<PictureStep>& road) {
   return binarised;
 }
 
-std::vector<PictureStep> ParseBatchRoad(const std::string& text) {
-  std::vector<PictureStep> road;
-  for (const auto& step : ParseRoad(SplitWords(text))) {
-    const std::optional<PictureStep> picture = AsPictureStep(step);
-    if (!picture) throw UsageError("--road takes only picture commands, not: " + StepWord(step));
-    road.push_back(*picture);
-  }
-  return road;
-}
-
 unsigned ParseJobs(const std::string& text) {
   unsigned jobs = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
@@ -74,9 +64,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 void CheckOptions(BatchOptions& options) {
   if (options.inputs.empty()) throw UsageError("batch needs at least one INPUT");
   if (options.jsonl.empty() && options.csv.empty() && options.out.empty()) options.jsonl.assign(1, '-');
-  if (!options.allowGrey && !EndsBinarised(options.road))
-    throw UsageError("the road never leaves a black-and-white cell: add threshold N|otsu (or thin, contour, "
-                     "highpass) after any grey, or pass --allow-grey to measure grey levels as black");
+  CheckRoadBinarised(options.road, options.allowGrey);
   if (options.charts && options.out.empty()) throw UsageError("--charts needs --out");
   if (options.jsonl == "-" && options.csv == "-") throw UsageError("only one of --jsonl and --csv can be -");
   if (SameFile(options.jsonl, options.csv)) throw UsageError("--jsonl and --csv name the same file: " + options.csv);
@@ -87,6 +75,22 @@ void CheckOptions(BatchOptions& options) {
 }
 
 }  // namespace
+
+std::vector<PictureStep> ParseBatchRoad(const std::string& text) {
+  std::vector<PictureStep> road;
+  for (const auto& step : ParseRoad(SplitWords(text))) {
+    const std::optional<PictureStep> picture = AsPictureStep(step);
+    if (!picture) throw UsageError("--road takes only picture commands, not: " + StepWord(step));
+    road.push_back(*picture);
+  }
+  return road;
+}
+
+void CheckRoadBinarised(const std::vector<PictureStep>& road, bool allowGrey) {
+  if (!allowGrey && !EndsBinarised(road))
+    throw UsageError("the road never leaves a black-and-white cell: add threshold N|otsu (or thin, contour, "
+                     "highpass) after any grey, or pass --allow-grey to measure grey levels as black");
+}
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
   BatchOptions options;

@@ -21,6 +21,14 @@ struct BatchOptions {
   std::vector<std::string> inputs;
 };
 
+// The picture commands of a --road text ("normalise threshold otsu"); throws
+// UsageError for a word that is not one.
+std::vector<PictureStep> ParseBatchRoad(const std::string& text);
+
+// Unless grey levels are allowed, throws UsageError when the road does not
+// leave a black-and-white cell for the features to count.
+void CheckRoadBinarised(const std::vector<PictureStep>& road, bool allowGrey);
+
 // Throws UsageError naming what is wrong.
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args);
 

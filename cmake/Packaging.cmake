@@ -7,6 +7,21 @@ install(FILES packaging/charcell.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/ap
 install(FILES packaging/charcell.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES README.md docs/record.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The Python package, where Debian's Python looks: under a prefix ending in
+# /usr (the Debian package's, even while CPack stages it) the folder shared by
+# every Python 3, under any other (/usr/local) the folder of this version.
+if(TARGET charcell_python)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX MATCHES \"/usr$\")
+      set(charcell_python_dir lib/python3/dist-packages)
+    else()
+      set(charcell_python_dir lib/python${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}/dist-packages)
+    endif()
+    file(INSTALL $<TARGET_FILE:charcell_python> ${CHARCELL_PYTHON_SOURCES}
+      DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${charcell_python_dir}/charcell\")
+  ")
+endif()
+
 set(CPACK_PACKAGE_NAME charcell)
 set(CPACK_PACKAGE_VENDOR "charcell")
 set(CPACK_PACKAGE_CONTACT "charcell developers <charcell@localhost>")
@@ -20,4 +35,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6charts6 (>= 6.4), libqt6opengl6 (>= 6.4), libqt6openglwidgets6 (>= 6.4), libjpeg62-turbo, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, fonts-wqy-microhei")
+if(TARGET charcell_python)
+  # The module is built for this one version of Python; charcell.dask runs on
+  # a Dask cluster.
+  math(EXPR next_minor "${Python_VERSION_MINOR} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}), "
+    "python3 (<< ${Python_VERSION_MAJOR}.${next_minor}), python3-numpy")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-dask, python3-distributed")
+endif()
 include(CPack)

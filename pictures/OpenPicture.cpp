@@ -45,4 +45,11 @@ void OpenPictureFile(Workspace& ws, const std::string& path, int entry, const st
   ws.Image2 = picture;
 }
 
+void OpenPicture(Workspace& ws, const Bitmap& picture) {
+  ws.Image1 = picture;
+  CopyPictureToColourPlanes(picture, ws.BluePlane, ws.GreenPlane, ws.RedPlane);
+  ws.ProcessedFlag = 0;
+  ws.Image2 = picture;
+}
+
 }  // namespace charcell

@@ -25,4 +25,9 @@ namespace charcell {
 void OpenPictureFile(Workspace& ws, const std::string& path, int entry = kAllPicturesEntry,
                      const std::function<void()>& viewsGiven = {});
 
+// What opening a bitmap file that holds these pixels leaves: both views show
+// the picture, its pixels fill the colour planes, ProcessedFlag is 0. For a
+// front end that already holds the pixels in memory.
+void OpenPicture(Workspace& ws, const Bitmap& picture);
+
 }  // namespace charcell

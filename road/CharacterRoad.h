@@ -29,4 +29,9 @@ struct CharacterRecord {
 // message, leaving the workspace as far as the road got.
 CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps);
 
+// The same road for a picture already in memory, measured as the bitmap file
+// holding its pixels would be; `path` is only reported.
+CharacterRecord MeasureCharacter(Workspace& ws, const Bitmap& picture, const std::string& path,
+                                 std::span<const PictureStep> steps);
+
 }  // namespace charcell

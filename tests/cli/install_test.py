@@ -38,6 +38,23 @@ class Installed(unittest.TestCase):
         self.assertIn("\nIcon=charcell\n", desktop)
         self.assertTrue(os.path.isfile(os.path.join(prefix, "share", "icons", "hicolor", "scalable", "apps",
                                                     "charcell.svg")))
+        self.check_python_module(prefix, record)
+
+    def check_python_module(self, prefix, batch_record):
+        """The module where Debian's Python looks under that prefix, measuring as the batch."""
+        if not os.path.isdir(os.path.join(BUILD, "python", "charcell")):
+            return  # the sanitized build has no Python module to install
+        shared = os.path.join(prefix, "lib", "python3", "dist-packages")
+        versioned = os.path.join(prefix, "lib", "python%d.%d" % sys.version_info[:2], "dist-packages")
+        # A prefix ending in /usr is the Debian package's.
+        folder = shared if prefix.endswith("/usr") else versioned
+        code = ("import charcell, charcell.dask, json; r = charcell.measure(%r); "
+                "print(json.dumps([charcell.__file__, r['area'], r['columns'].tolist()]))" % self.picture)
+        run = subprocess.run([sys.executable, "-c", code], capture_output=True, check=True, cwd=self.dir,
+                             env=dict(os.environ, PYTHONPATH=folder))
+        module, area, columns = json.loads(run.stdout)
+        self.assertTrue(module.startswith(os.path.join(folder, "charcell") + os.sep), module)
+        self.assertEqual((area, columns), (batch_record["area"], batch_record["columns"]))
 
     def test_cmake_install_into_a_prefix(self):
         prefix = os.path.join(self.dir, "prefix")
@@ -51,7 +68,7 @@ class Installed(unittest.TestCase):
         self.assertEqual(len(packages), 1, packages)
         package = os.path.join(self.dir, packages[0])
         depends = subprocess.run(["dpkg-deb", "-f", package, "Depends"], capture_output=True, check=True)
-        for name in ("libqt6widgets6", "libqt6charts6", "libjpeg62-turbo", "qt6-qpa-plugins"):
+        for name in ("libqt6widgets6", "libqt6charts6", "libjpeg62-turbo", "qt6-qpa-plugins", "python3-numpy"):
             self.assertIn(name, depends.stdout.decode())
         root = os.path.join(self.dir, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)

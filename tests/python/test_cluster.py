@@ -1,0 +1,78 @@
+"""python3 -m charcell.dask on a real cluster: a scheduler and two workers,
+each its own process as on its own machine, give the batch's JSON lines byte
+for byte."""
+import os
+import socket
+import subprocess
+import sys
+
+import pytest
+
+import pictures
+from conftest import batch_lines
+
+# No process of the cluster may outlive a stuck test by long.
+LIFETIME = 120
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start(args, folder, name):
+    log = open(os.path.join(folder, name + ".log"), "wb")
+    return subprocess.Popen(["timeout", "-s", "KILL", str(LIFETIME), sys.executable, "-m"] + args,
+                            stdout=log, stderr=subprocess.STDOUT, cwd=folder, start_new_session=True)
+
+
+@pytest.fixture
+def cluster(tmp_path):
+    import distributed
+
+    address = "tcp://127.0.0.1:%d" % free_port()
+    processes = [start(["distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", address.rsplit(":", 1)[1],
+                        "--no-dashboard"], str(tmp_path), "scheduler")]
+    try:
+        for i in range(2):
+            processes.append(start(["distributed.cli.dask_worker", address, "--nworkers", "1", "--nthreads", "1",
+                                    "--no-dashboard", "--death-timeout", "30", "--local-directory",
+                                    str(tmp_path / ("worker%d" % i))], str(tmp_path), "worker%d" % i))
+        with distributed.Client(address, timeout=30) as client:
+            client.wait_for_workers(2, timeout=60)
+            assert len(client.scheduler_info()["workers"]) == 2
+        yield address
+    finally:
+        for process in processes:
+            os.killpg(process.pid, 9)
+            process.wait()
+
+
+def test_the_cluster_writes_the_batch_lines(cluster, tmp_path):
+    folder = tmp_path / "pictures"
+    pictures.write_pictures(str(folder / "a"), 200, "bmp", 40, 60)
+    listed = pictures.write_pictures(str(folder / "b"), 100, "png", 30, 48)
+    (folder / "a" / "broken.bmp").write_bytes(b"BM cut short")
+    inputs = [str(folder), listed[3], str(tmp_path / "missing.bmp"), "relative.bmp"]
+    expected, status = batch_lines(inputs, "normalise threshold otsu thin")
+    assert expected.count(b"\n") == 200 + 100 + 1 + 2 and status == 1
+
+    out = tmp_path / "out.jsonl"
+    run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", cluster, "--jsonl", str(out),
+                          "--road", "normalise threshold otsu thin", "--partition-size", "37"] + inputs,
+                         capture_output=True, timeout=90, cwd=str(tmp_path))
+    assert run.returncode == status, run.stderr
+    assert out.read_bytes() == expected
+
+    to_stdout = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", cluster, "--jsonl", "-",
+                                listed[0], listed[1]], capture_output=True, timeout=60, cwd=str(tmp_path))
+    assert to_stdout.returncode == 0
+    assert to_stdout.stdout == batch_lines(listed[:2])[0]
+
+
+def test_a_bad_road_is_refused_before_the_cluster_is_asked(tmp_path):
+    run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl", "-",
+                          "--road", "normalise sharpen", "x.bmp"], capture_output=True, timeout=60)
+    assert run.returncode == 2
+    assert b"unknown command: sharpen" in run.stderr

@@ -1,0 +1,201 @@
+"""The module measures as the batch does: the same records for files, the same
+for arrays holding a file's pixels, and exceptions where the batch fails."""
+import json
+import os
+import pathlib
+import pydoc
+import re
+import struct
+
+import numpy as np
+import pytest
+
+import charcell
+from charcell import _engine
+from conftest import batch_lines
+
+ROADS = [
+    ("normalise threshold otsu", False),
+    ("normalise threshold 128 thin", False),
+    ("normalise threshold otsu contour", False),
+    ("normalise highpass", False),
+    ("normalise grey threshold 100 negative", False),
+    ("normalise grey", True),
+    ("threshold otsu", False),  # the picture's own size, not the cell's
+]
+
+
+def as_json(record):
+    return {key: value.tolist() if isinstance(value, np.ndarray) else value for key, value in record.items()}
+
+
+@pytest.mark.parametrize("road,allow_grey", ROADS)
+def test_records_equal_the_batch_for_each_road(folder, road, allow_grey):
+    _, paths = folder
+    expected, _ = batch_lines(paths, road, allow_grey)
+    one_by_one = [charcell.measure(path, road, allow_grey=allow_grey) for path in paths]
+    many = charcell.measure_many(paths, road, jobs=3, allow_grey=allow_grey)
+    assert b"".join(_engine._json_line(r) for r in one_by_one) == expected
+    assert b"".join(_engine._json_line(r) for r in many) == expected
+    for record, line in zip(one_by_one, expected.splitlines()):
+        assert as_json(record) == json.loads(line)
+        assert record["columns"].shape == (46,) and record["rows"].shape == (90,)
+        assert record["chain_length"] == len(record["chain_code"])
+
+
+def test_a_path_may_be_bytes_or_path_like(folder):
+    _, paths = folder
+    expected = as_json(charcell.measure(paths[0]))
+    assert as_json(charcell.measure(os.fsencode(paths[0]))) == expected
+    assert as_json(charcell.measure(pathlib.Path(paths[0]))) == expected
+
+
+def rgb_of(pixel, width, height):
+    return np.array([[pixel(x, y) for x in range(width)] for y in range(height)], dtype=np.uint8)
+
+
+def write_bmp(path, rgb):
+    """A 24-bit bitmap file of an (H, W, 3) RGB array, bottom-up as usual."""
+    height, width, _ = rgb.shape
+    row = (width * 3 + 3) // 4 * 4
+    data = b"".join(rgb[y, :, ::-1].tobytes().ljust(row, b"\0") for y in range(height - 1, -1, -1))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    path.write_bytes(header + info + data)
+
+
+def without_path(record):
+    record = as_json(record)
+    del record["path"]
+    return record
+
+
+@pytest.fixture
+def colour(tmp_path):
+    """An RGB picture whose three channels differ, and its bitmap file."""
+    import pictures
+
+    rgb = rgb_of(pictures.character(3, 53, 71), 53, 71)
+    rgb[..., 0] //= 2  # red apart from blue, so a swap of the two shows
+    path = tmp_path / "colour.bmp"
+    write_bmp(path, rgb)
+    return rgb, str(path)
+
+
+@pytest.mark.parametrize("road", [road for road, allow_grey in ROADS if not allow_grey])
+def test_arrays_measure_as_the_file_of_their_pixels(colour, road):
+    rgb, path = colour
+    expected = without_path(charcell.measure(path, road))
+    assert without_path(charcell.measure(rgb, road)) == expected
+    assert without_path(charcell.measure(np.ascontiguousarray(rgb[..., ::-1]), road, bgr=True)) == expected
+    assert np.array_equal(charcell.cell(rgb, road), charcell.cell(path, road))
+    assert charcell.measure(rgb)["path"] is None
+
+
+def test_channels_in_the_wrong_order_measure_differently(colour):
+    # Blue weighs 0.299 in the grey level, red 0.114: read as BGR, this
+    # background's level falls from about 213 to about 191, mostly below the threshold.
+    rgb, _ = colour
+    assert charcell.measure(rgb, "normalise threshold 200")["area"] < 1000
+    assert charcell.measure(rgb, "normalise threshold 200", bgr=True)["area"] > 3000  # of 46 x 90
+
+
+def test_a_grey_array_measures_as_the_file_of_its_levels(tmp_path, colour):
+    rgb, _ = colour
+    grey = rgb[..., 1].copy()
+    path = tmp_path / "grey.bmp"
+    write_bmp(path, np.repeat(grey[..., None], 3, axis=2))
+    for road, allow_grey in ROADS:
+        assert without_path(charcell.measure(grey, road, allow_grey=allow_grey)) == without_path(
+            charcell.measure(str(path), road, allow_grey=allow_grey))
+
+
+def test_views_with_any_strides_measure_as_their_copies(colour):
+    rgb, _ = colour
+    views = [rgb[::2, 1::3], rgb[::-1, ::-1], np.asfortranarray(rgb), rgb[5:60, 7:40, :][:, :, ::-1],
+             rgb.transpose(1, 0, 2), rgb[..., 1]]
+    for view in views:
+        assert without_path(charcell.measure(view)) == without_path(charcell.measure(np.ascontiguousarray(view)))
+
+
+@pytest.mark.parametrize("road,allow_grey", ROADS)
+def test_the_cell_is_what_the_features_count(folder, road, allow_grey):
+    _, paths = folder
+    for path in paths:
+        cell = charcell.cell(path, road, allow_grey=allow_grey)
+        record = charcell.measure(path, road, allow_grey=allow_grey)
+        assert cell.shape == (90, 46) and cell.dtype == np.uint8
+        assert np.array_equal((cell == 0).sum(axis=0), record["columns"])
+        assert np.array_equal((cell == 0).sum(axis=1), record["rows"])
+        if road.endswith(("thin", "threshold otsu")):
+            assert set(np.unique(cell)) <= {0, 255}
+
+
+def test_measure_many_keeps_order_and_reports_failures_as_the_batch(folder, tmp_path, colour):
+    root, paths = folder
+    rgb, _ = colour
+    broken = tmp_path / "broken.bmp"
+    broken.write_bytes(b"BM not a bitmap")
+    files = [paths[1], str(tmp_path / "missing.bmp"), str(broken), paths[0], str(root), paths[5]]
+    expected, status = batch_lines(files[:2] + files[2:4] + files[5:])  # the batch searches a folder
+    records = charcell.measure_many(files, jobs=4)
+    assert [r["path"] for r in records] == files
+    assert "error" in records[4] and "error" not in records[0]
+    lines = b"".join(_engine._json_line(r) for i, r in enumerate(records) if i != 4)
+    assert status == 1 and lines == expected
+    mixed = charcell.measure_many([rgb, paths[2], rgb[..., 1]], jobs=2)
+    assert without_path(mixed[0]) == without_path(charcell.measure(rgb))
+    assert without_path(mixed[2]) == without_path(charcell.measure(rgb[..., 1]))
+    assert charcell.measure_many([]) == []
+    with pytest.raises(TypeError, match="list of sources"):
+        charcell.measure_many(paths[0])  # a string is not a list of one-letter paths
+
+
+BAD_SOURCES = [
+    (np.zeros((90, 46), dtype=np.float64), TypeError, "uint8"),
+    (np.zeros((90, 46), dtype=np.uint16), TypeError, "uint8"),
+    (np.zeros((90, 46, 4), dtype=np.uint8), ValueError, "(90, 46, 4)"),
+    (np.zeros((90,), dtype=np.uint8), ValueError, "(90)"),
+    (np.zeros((2, 90, 46, 3), dtype=np.uint8), ValueError, "(height, width"),
+    (np.zeros((0, 46), dtype=np.uint8), ValueError, "empty"),
+    (np.zeros((90, 0, 3), dtype=np.uint8), ValueError, "empty"),
+    (np.broadcast_to(np.zeros(1, dtype=np.uint8), (6000, 6000)), ValueError, "larger"),
+    (42, TypeError, "int"),
+    ([[0, 255]], TypeError, "list"),
+]
+
+
+@pytest.mark.parametrize("source,error,text", BAD_SOURCES)
+def test_bad_sources_raise_before_anything_is_measured(folder, source, error, text):
+    _, paths = folder
+    for call in (charcell.measure, charcell.cell, lambda s: charcell.measure_many([paths[0], s])):
+        with pytest.raises(error, match=re.escape(text)):
+            call(source)
+
+
+def test_unreadable_files_raise_os_error_with_the_engine_message(folder, tmp_path):
+    root, _ = folder
+    for path in (str(tmp_path / "missing.bmp"), str(root)):
+        for call in (charcell.measure, charcell.cell):
+            with pytest.raises(OSError, match="^Cannot open file " + path.replace(".", r"\.") + r"\.$"):
+                call(path)
+
+
+@pytest.mark.parametrize("road,text", [
+    ("normalise sharpen", "unknown command: sharpen"),
+    ("normalise threshold 300", "threshold must be a number from 0 to 255 or otsu, not: 300"),
+    ("normalise otsu", "--road takes only picture commands, not: otsu"),
+    ("normalise threshold otsu grey", "the road never leaves a black-and-white cell"),
+])
+def test_bad_roads_raise_value_error(folder, road, text):
+    _, paths = folder
+    for call in (charcell.measure, charcell.cell, lambda p, r: charcell.measure_many([p], r)):
+        with pytest.raises(ValueError, match=re.escape(text)):
+            call(paths[0], road)
+
+
+def test_help_documents_every_function():
+    text = pydoc.render_doc(charcell, renderer=pydoc.plaintext)
+    for name in charcell.__all__:
+        assert getattr(charcell, name).__doc__.strip()
+        assert name + "(" in text
