@@ -4,6 +4,7 @@
 #include "workspace/Workspace.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace charcell {
@@ -24,5 +25,10 @@ namespace charcell {
 // views' step has passed, for a front end that shows something at that point.
 void OpenPictureFile(Workspace& ws, const std::string& path, int entry = kAllPicturesEntry,
                      const std::function<void()>& viewsGiven = {});
+
+// The picture that "All" gives both the views and the colour planes, read
+// once; none for an icon, whose planes come from reading it as a bitmap file.
+// Fails as OpenPictureFile would.
+std::optional<Bitmap> ReadPictureOnce(const std::string& path);
 
 }  // namespace charcell
