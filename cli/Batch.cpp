@@ -12,6 +12,8 @@
 #include "platform/Failure.h"
 #include "road/CharacterRoad.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -47,14 +49,16 @@ bool AlreadySaved(const BatchOptions& options, const std::string& picturePath) {
   return true;
 }
 
-Measured Measure(const InputPicture& input, const BatchOptions& options) {
+// ws is the worker's own, kept from picture to picture unless the writer
+// needs it for the feature files.
+Measured Measure(const InputPicture& input, const BatchOptions& options, std::unique_ptr<Workspace>& ws) {
   Measured measured;
   measured.record.path = input.path;
   measured.record.error = input.error;
   measured.repeat = input.repeat;
   if (!input.error.empty() || input.repeat) return measured;
   if ((measured.alreadySaved = AlreadySaved(options, input.path))) return measured;
-  auto ws = Workspace::Create();
+  if (!ws) ws = Workspace::Create();
   try {
     measured.record = BatchRecord{MeasureCharacter(*ws, input.path, options.road), {}};
     if (!options.out.empty()) measured.ws = std::move(ws);
@@ -161,6 +165,10 @@ std::optional<std::filesystem::path> MakeOutputFolder(const BatchOptions& option
 }
 
 int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+  // Every picture takes and gives back the same few hundred kilobytes; handing
+  // them back to the system each time, to fault them in again for the next
+  // picture, costs more than the road itself.
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
   BatchInputs inputs(options.inputs, in, options.nullSeparated, MakeOutputFolder(options));
   BatchProgress progress(err, errIsTerminal, errIsTerminal ? inputs.CountAhead() : std::nullopt);
   std::size_t failed = SkipRecorded(options, inputs, progress);
@@ -170,7 +178,8 @@ int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::o
   std::vector<std::jthread> workers;
   for (unsigned i = 0; i < options.jobs; ++i) {
     workers.emplace_back([&] {
-      while (auto job = work.Take()) work.Put(job->first, Measure(job->second, options));
+      std::unique_ptr<Workspace> ws;
+      while (auto job = work.Take()) work.Put(job->first, Measure(job->second, options, ws));
     });
   }
   try {

@@ -50,12 +50,13 @@ bool BatchInputs::IsSkipped(const std::filesystem::path& folder) const {
 
 std::optional<InputPicture> BatchInputs::Enter(const std::filesystem::path& folder) {
   if (IsSkipped(folder)) return std::nullopt;
-  Folder entered;
+  Folder entered{folder, {}, 0};
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    entered.entries.push_back(it->path());
+    entered.names.push_back(it->path().filename().string());
   if (error) return InputPicture{folder.string(), "Cannot read folder " + folder.string() + ": " + error.message()};
-  std::sort(entered.entries.begin(), entered.entries.end());
+  std::sort(entered.names.begin(), entered.names.end());
+  entered.names.shrink_to_fit();
   folders_.push_back(std::move(entered));
   return std::nullopt;
 }
@@ -98,11 +99,11 @@ std::optional<InputPicture> BatchInputs::Next() {
   for (;;) {
     if (!folders_.empty()) {
       Folder& folder = folders_.back();
-      if (folder.next == folder.entries.size()) {
+      if (folder.next == folder.names.size()) {
         folders_.pop_back();
         continue;
       }
-      const std::filesystem::path entry = folder.entries[folder.next++];
+      const std::filesystem::path entry = folder.path / folder.names[folder.next++];
       std::error_code error;
       const auto status = std::filesystem::symlink_status(entry, error);
       if (std::filesystem::is_directory(status)) {

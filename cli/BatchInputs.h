@@ -40,8 +40,11 @@ class BatchInputs {
   bool LooksLikePicture(const std::filesystem::path& path) const;
 
  private:
+  // Names only, not paths: a path keeps its parsed parts too, several times
+  // the bytes of its text, and a folder may hold a great many entries.
   struct Folder {
-    std::vector<std::filesystem::path> entries;  // sorted by name
+    std::filesystem::path path;
+    std::vector<std::string> names;  // sorted
     std::size_t next = 0;
   };
   struct ListEntry {

@@ -37,7 +37,8 @@ class OrderedWork {
   void Put(std::size_t place, Result result) {
     std::lock_guard lock(mutex_);
     ready_.emplace(place, std::move(result));
-    resultReady_.notify_all();
+    // The writer waits for one place only; waking it for any other is wasted.
+    if (place == written_) resultReady_.notify_one();
   }
 
   // Writer side: the next result in input order, or nothing at the end.
@@ -49,7 +50,7 @@ class OrderedWork {
     Result result = std::move(found->second);
     ready_.erase(found);
     ++written_;
-    roomForMore_.notify_all();
+    roomForMore_.notify_one();  // one place has come free
     return result;
   }
 

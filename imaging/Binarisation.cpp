@@ -6,7 +6,7 @@
 
 namespace charcell {
 
-Binarisation BinarisePicture(Workspace& ws, int threshold) {
+Binarisation BinariseCell(Workspace& ws, int threshold) {
   const PictureCheck check = CheckFirstView(ws);
   Bitmap canvas;
   if (ws.SourceSelector == 0) {
@@ -17,7 +17,6 @@ Binarisation BinarisePicture(Workspace& ws, int threshold) {
   }
   ws.Threshold = threshold;
 
-  for (auto& row : ws.WorkPlane) row.fill(255);
   // The cell always comes whole from the colour planes; a canvas smaller than
   // the cell (or none at all) receives only the pixels that lie inside it.
   const int canvasRows = std::min(CellHeight, canvas.Height());
@@ -39,6 +38,11 @@ Binarisation BinarisePicture(Workspace& ws, int threshold) {
   const Binarisation result{check, canvas.Width(), canvas.Height()};
   ws.Image2 = std::move(canvas);
   return result;
+}
+
+Binarisation BinarisePicture(Workspace& ws, int threshold) {
+  for (auto& row : ws.WorkPlane) row.fill(255);
+  return BinariseCell(ws, threshold);
 }
 
 }  // namespace charcell

@@ -29,6 +29,12 @@ ViewsReading ReadForViews(const std::string& path, int entry) {
 
 }  // namespace
 
+std::optional<Bitmap> ReadPictureOnce(const std::string& path) {
+  ViewsReading read = ReadForViews(path, kAllPicturesEntry);
+  if (!read.isThePicture) return std::nullopt;
+  return std::move(read.shown);
+}
+
 void OpenPictureFile(Workspace& ws, const std::string& path, int entry, const std::function<void()>& viewsGiven) {
   const ViewsReading read = ReadForViews(path, entry);
   if (read.shown) {

@@ -4,6 +4,7 @@
 #include "workspace/Workspace.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace charcell {
@@ -29,5 +30,10 @@ void OpenPictureFile(Workspace& ws, const std::string& path, int entry = kAllPic
 // the picture, its pixels fill the colour planes, ProcessedFlag is 0. For a
 // front end that already holds the pixels in memory.
 void OpenPicture(Workspace& ws, const Bitmap& picture);
+
+// The picture that "All" gives both the views and the colour planes, read
+// once; none for an icon, whose planes come from reading it as a bitmap file.
+// Fails as OpenPictureFile would.
+std::optional<Bitmap> ReadPictureOnce(const std::string& path);
 
 }  // namespace charcell

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -99,18 +100,24 @@ std::string ReadFileBytes(const std::string& path) {
   if (static_cast<std::uint64_t>(status.st_size) > kMaxFileBytes) {
     throw Failure("The file " + path + " is too large to be opened as a picture.");
   }
-  std::string bytes;
-  char chunk[1 << 16];
+  // Room for the size the file had, and a byte more to see its end in the
+  // same read; a file that grows meanwhile takes more rounds.
+  std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  std::size_t size = 0;
   for (;;) {
-    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+    if (size == bytes.size()) {
+      if (size > kMaxFileBytes) throw Failure("The file " + path + " is too large to be opened as a picture.");
+      bytes.resize(std::min(2 * size, kMaxFileBytes + 1));
+    }
+    const ssize_t got = ::read(file.get(), bytes.data() + size, bytes.size() - size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw CannotOpenFile(path);
-    if (got == 0) return bytes;
-    if (bytes.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
-      throw Failure("The file " + path + " is too large to be opened as a picture.");
-    }
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
   }
+  if (size > kMaxFileBytes) throw Failure("The file " + path + " is too large to be opened as a picture.");
+  bytes.resize(size);
+  return bytes;
 }
 
 PictureKind PictureKindOf(const std::string& path) {

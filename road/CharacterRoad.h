@@ -22,11 +22,14 @@ struct CharacterRecord {
   std::vector<std::int32_t> chainCode;
 };
 
-// The usual road of one character on a fresh workspace: opens the picture
+// The usual road of one character, from a fresh start: opens the picture
 // file as the open dialog's "All" entry does, runs the picture steps in
 // order, measures the projections and walks the chain code. Warnings are not
 // reported (an opened picture never gives one); a failure is thrown with its
-// message, leaving the workspace as far as the road got.
+// message, leaving the workspace as far as the road got. The record never
+// depends on what the workspace held before, so one workspace serves any
+// number of pictures; what the road leaves outside the cell of the planes is
+// not part of its result.
 CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps);
 
 // The same road for a picture already in memory, measured as the bitmap file
