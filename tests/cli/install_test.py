@@ -68,7 +68,9 @@ class Installed(unittest.TestCase):
         self.assertEqual(len(packages), 1, packages)
         package = os.path.join(self.dir, packages[0])
         depends = subprocess.run(["dpkg-deb", "-f", package, "Depends"], capture_output=True, check=True)
-        for name in ("libqt6widgets6", "libqt6charts6", "libjpeg62-turbo", "qt6-qpa-plugins", "python3-numpy"):
+        with_module = os.path.isdir(os.path.join(BUILD, "python", "charcell"))  # not in the sanitized build
+        for name in ("libqt6widgets6", "libqt6charts6", "libjpeg62-turbo", "qt6-qpa-plugins") + (
+                ("python3-numpy",) if with_module else ()):
             self.assertIn(name, depends.stdout.decode())
         root = os.path.join(self.dir, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
