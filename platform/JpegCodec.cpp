@@ -16,17 +16,33 @@ namespace {
 
 constexpr int kQuality = 90;
 
+// A progressive file may repeat its scans without end, and the decoder passes
+// over the whole picture for each one: ten bytes a scan would keep it busy for
+// hours. Encoders write a dozen or so; 500 is the limit libjpeg-turbo's own
+// tools suggest.
+constexpr int kMaxScans = 500;
+
 // The library reports a fatal fault by calling error_exit, which must not
 // return. It jumps back to the setjmp of the function that called into the
 // library; those functions hold no C++ objects with destructors, so the jump
 // skips no clean-up.
 struct ErrorManager {
   jpeg_error_mgr base;
+  jpeg_progress_mgr progress;
   std::jmp_buf resume;
+  bool tooManyScans;
 };
 
 [[noreturn]] void JumpBack(j_common_ptr info) {
   std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->resume, 1);
+}
+
+// Called by the decoder between rows of its input; a scan past the limit ends
+// the decoding as a fault would.
+void LimitScans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMaxScans) return;
+  reinterpret_cast<ErrorManager*>(info->err)->tooManyScans = true;
+  JumpBack(info);
 }
 
 // Warnings (a datastream cut short, for example) are tolerated as the library
@@ -104,6 +120,8 @@ Bitmap DecodeJpeg(std::string_view bytes) {
   InstallErrorManager(reinterpret_cast<jpeg_common_struct*>(&info), errors);
   jpeg_create_decompress(&info);
   const DecompressGuard guard(info);
+  errors.progress.progress_monitor = LimitScans;
+  info.progress = &errors.progress;
 
   if (!ReadHeader(info, errors, bytes)) throw JpegError(errors);
   if (!WithinPictureLimit(info.image_width, info.image_height)) {
@@ -112,7 +130,11 @@ Bitmap DecodeJpeg(std::string_view bytes) {
   }
   Bitmap picture =
       NewPicture(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
-  if (!ReadPixels(info, errors, picture)) throw JpegError(errors);
+  if (!ReadPixels(info, errors, picture)) {
+    if (errors.tooManyScans)
+      throw Failure("The JPEG picture has more than " + std::to_string(kMaxScans) + " scans.");
+    throw JpegError(errors);
+  }
   return picture;
 }
 
