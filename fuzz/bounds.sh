@@ -15,33 +15,31 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 fuzz_targets=(bitmap_file_fuzzer jpeg_fuzzer road_fuzzer replay_words_fuzzer batch_words_fuzzer)
 
 # Sets, for the target named $1: `seeds`, its seed folders; `regressions`, the
-# folder of the inputs kept from its findings; `bounds`, libFuzzer's memory
-# and time flags, for every run; `search`, the flags of a search only (a run
-# over files given one by one must not have -max_len, which would cut them);
+# folder of the inputs kept from its findings; `options`, libFuzzer's flags;
 # `check_runs`, the number of inputs its test runs.
 fuzz_settings() {
-  bounds=(-rss_limit_mb=2048 -timeout=300)
+  options=(-rss_limit_mb=2048 -timeout=300)
   regressions="$fuzz_dir/regressions/$1"
   case "$1" in
     bitmap_file_fuzzer)
       seeds=("$fuzz_dir/seeds/bmp")
-      search=(-dict="$fuzz_dir/pictures.dict" -max_len=16384)
+      options+=(-dict="$fuzz_dir/pictures.dict" -max_len=16384)
       check_runs=150000 ;;
     jpeg_fuzzer)
       seeds=("$fuzz_dir/seeds/jpeg")
-      search=(-dict="$fuzz_dir/pictures.dict" -max_len=16384)
+      options+=(-dict="$fuzz_dir/pictures.dict" -max_len=16384)
       check_runs=10000 ;;
     road_fuzzer)
       seeds=("$fuzz_dir/seeds/road")
-      search=(-dict="$fuzz_dir/pictures.dict" -max_len=16384)
+      options+=(-dict="$fuzz_dir/pictures.dict" -max_len=16384)
       check_runs=1500 ;;
     replay_words_fuzzer)
       seeds=("$fuzz_dir/seeds/replay")
-      search=(-dict="$fuzz_dir/words.dict" -max_len=1024)
+      options+=(-dict="$fuzz_dir/words.dict" -max_len=1024)
       check_runs=5000 ;;
     batch_words_fuzzer)
       seeds=("$fuzz_dir/seeds/batch")
-      search=(-dict="$fuzz_dir/words.dict" -max_len=1024)
+      options+=(-dict="$fuzz_dir/words.dict" -max_len=1024)
       check_runs=1500 ;;
     *)
       echo "no fuzz target named $1" >&2

@@ -19,9 +19,9 @@ shopt -s nullglob
 kept=("$regressions"/*)
 if ((${#kept[@]})); then
   # Each as a whole file: a corpus would cut it to -max_len.
-  "$binary" "${bounds[@]}" "${prefix[@]}" "${kept[@]}"
+  "$binary" "${options[@]}" "${prefix[@]}" "${kept[@]}"
 fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-"$binary" "${bounds[@]}" "${search[@]}" "${prefix[@]}" -runs="$check_runs" -seed=1 -print_final_stats=1 "$scratch" "${seeds[@]}"
+"$binary" "${options[@]}" "${prefix[@]}" -runs="$check_runs" -seed=1 -print_final_stats=1 "$scratch" "${seeds[@]}"

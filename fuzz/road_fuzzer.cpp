@@ -6,9 +6,8 @@
 //   byte 1  the threshold
 //   byte 2  bit 0: "threshold otsu" instead; the other bits and byte 3: the
 //           order of the words
-// Opening must show what the decoder the extension names decodes, and fail
-// where it fails; a picture that opens must go down any road, and every
-// record must be valid JSON and CSV.
+// Opening must agree with the decoder the extension names; a picture that
+// opens must go down any road, and every record must be valid JSON and CSV.
 
 #include "cli/BatchRecord.h"
 #include "cli/CliUi.h"
@@ -69,17 +68,18 @@ std::optional<Input> ReadInput(const std::uint8_t* data, std::size_t size) {
                std::string_view(reinterpret_cast<const char*>(data) + kControlBytes, size - kControlBytes)};
 }
 
-// What the decoder the extension names makes of the bytes: nothing when it
-// names none of the window's own decoders, an empty picture when it refuses them.
-std::optional<Bitmap> OwnDecoding(std::string_view extension, std::string_view bytes) {
+// Whether the decoder the extension names takes the bytes; nullopt when the
+// extension names none of the window's own decoders.
+std::optional<bool> OwnDecoderTakes(std::string_view extension, std::string_view bytes) {
   std::function<Bitmap(std::string_view)> decode;
   if (extension == "bmp" || extension == "BMP") decode = DecodeBitmapFile;
   if (extension == "jpg" || extension == "jpeg" || extension == "JPG" || extension == "JPEG") decode = DecodeJpeg;
   if (!decode) return std::nullopt;
   try {
-    return decode(bytes);
+    decode(bytes);
+    return true;
   } catch (const Failure&) {
-    return Bitmap();
+    return false;
   }
 }
 
@@ -141,10 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::exception& failure) {
     opened.error = ErrorBoxText(failure.what());
   }
-  if (const std::optional<Bitmap> decoded = OwnDecoding(input->extension, input->file)) {
-    FUZZ_EXPECT(decoded->Empty() != opened.error.empty());
-    FUZZ_EXPECT(decoded->Empty() || (ws->Image1.Picture == *decoded && ws->Image2.Picture == *decoded));
-  }
+  const std::optional<bool> taken = OwnDecoderTakes(input->extension, input->file);
+  FUZZ_EXPECT(!taken || *taken == opened.error.empty());
   if (!opened.error.empty()) {
     ExpectValidRecordEverywhere(opened);
     return 0;

@@ -36,7 +36,7 @@ for target in "${targets[@]}"; do
   [[ -n $kind ]] || continue
   fuzz_settings "$target"
   echo "== $target: the largest pictures within the limits"
-  if ! "$build/fuzz/$target" "${bounds[@]}" -artifact_prefix="$limits/" "$limits/$kind"/*; then
+  if ! "$build/fuzz/$target" "${options[@]}" -artifact_prefix="$limits/" "$limits/$kind"/*; then
     echo "$target: a picture within the readers' limits trips the bounds of fuzz/bounds.sh" >&2
     exit 1
   fi
@@ -47,7 +47,7 @@ for target in "${targets[@]}"; do
   fuzz_settings "$target"
   mkdir -p "$build/corpus/$target" "$regressions"
   echo "== $target: searching for $seconds s"
-  if ! "$build/fuzz/$target" "${bounds[@]}" "${search[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+  if ! "$build/fuzz/$target" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$regressions/" "$build/corpus/$target" "${seeds[@]}" "$regressions"; then
     found+=("$target")
   fi
