@@ -10,8 +10,6 @@ packages=(
   fonts-wqy-microhei python3
   # Qt's own texts (the file dialogs, the message boxes) in Traditional Chinese
   qt6-translations-l10n
-  # the fuzz targets: clang with libFuzzer and the sanitizers' run-time
-  clang libclang-rt-14-dev
   # what the tests alone use: the README's pipeline, the record schema, and
   # the Debian package they unpack
   parallel python3-jsonschema dpkg

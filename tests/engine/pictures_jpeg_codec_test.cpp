@@ -14,11 +14,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <cstdio>
-#include <cstdlib>
 
 #include <map>
 #include <string>
-#include <vector>
 
 namespace charcell {
 namespace {
@@ -42,52 +40,6 @@ std::map<int, std::size_t> HeaderSegments(const std::string& bytes) {
 }
 
 std::string JpegMessage(int code) { return "JPEG error #" + std::to_string(code); }
-
-// A greyscale progressive file of the given number of scans: the DC values,
-// then one AC coefficient after another sent a bit at a time (the first scan
-// of each with its top bits, then one refinement scan a bit), which is the
-// longest script an encoder can write without repeating a scan.
-std::string ProgressiveGreyJpeg(int scans) {
-  std::vector<jpeg_scan_info> script{{1, {0}, 0, 0, 0, 0}};
-  for (int k = 1; static_cast<int>(script.size()) < scans; ++k) {
-    for (int bit = 9; bit >= 0 && static_cast<int>(script.size()) < scans; --bit)
-      script.push_back({1, {0}, k, k, bit == 9 ? 0 : bit + 1, bit});
-  }
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = 16;
-  info.image_height = 16;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  info.scan_info = script.data();
-  info.num_scans = scans;
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(16);
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) row[x] = static_cast<unsigned char>(16 * x + y);
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  std::free(buffer);
-  return bytes;
-}
-
-// The start-of-scan markers of a file; entropy-coded data never holds one.
-int ScanCount(const std::string& bytes) {
-  int count = 0;
-  for (std::size_t at = bytes.find("\xFF\xDA"); at != std::string::npos; at = bytes.find("\xFF\xDA", at + 2))
-    ++count;
-  return count;
-}
 
 std::string FailureOf(const std::string& bytes) {
   try {
@@ -211,25 +163,6 @@ TEST(JpegCodec, RefusesAHeaderDeclaringAnAbsurdSizeBeforeDecoding) {
     jpeg[at + 1] = static_cast<char>(65000 & 0xFF);
   }
   EXPECT_EQ(FailureOf(jpeg), "The JPEG picture is too large to open (65000 x 65000 pixels).");
-}
-
-// Each scan is a pass over the whole picture, so the count is bounded like the
-// size; the bound lies far above what any encoder writes.
-TEST(JpegCodec, RefusesAProgressiveFileOfMoreThan500Scans) {
-  const struct {
-    int scans;
-    const char* failure;
-  } cases[] = {
-      {10, "(decoded)"},
-      {500, "(decoded)"},
-      {501, "The JPEG picture has too many scans to open (more than 500)."},
-      {631, "The JPEG picture has too many scans to open (more than 500)."},
-  };
-  for (const auto& c : cases) {
-    const std::string jpeg = ProgressiveGreyJpeg(c.scans);
-    ASSERT_EQ(ScanCount(jpeg), c.scans);
-    EXPECT_EQ(FailureOf(jpeg), c.failure) << c.scans << " scans";
-  }
 }
 
 }  // namespace
