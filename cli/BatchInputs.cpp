@@ -70,6 +70,10 @@ InputPicture BatchInputs::Picture(const std::string& path) {
 }
 
 std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
+  // The system reads a name only up to a NUL byte, so such an entry would name
+  // another file, or a folder whose entries would each name it again, without end.
+  if (input.find('\0') != std::string::npos)
+    return InputPicture{input, "The name holds a NUL byte; a list of NUL-ended paths needs -0"};
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) return Enter(input);
   // A named file is measured whatever its name, or reported.

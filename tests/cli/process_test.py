@@ -267,7 +267,7 @@ class TrustedRecords(Pictures):
         row = next(csv.DictReader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
         self.assertEqual(codecs.escape_decode(row["path"].encode())[0], name)
 
-    def test_a_nul_separated_list_and_an_entry_without_end(self):
+    def test_a_nul_separated_list_an_entry_without_end_and_one_holding_nuls(self):
         listing = subprocess.run(["find", os.path.join(self.data, "a"), "-name", "*.png", "-print0"],
                                  capture_output=True, check=True).stdout
         by_lines = run(["batch", "-"], stdin=listing.replace(b"\0", b"\n"))
@@ -284,6 +284,15 @@ class TrustedRecords(Pictures):
         self.assertIn("longer than", records[0]["error"])
         self.assertLess(len(records[0]["path"]), 100)
         self.assertEqual(records[1]["path"], self.paths[0])
+        # The same list without -0: one entry holding NULs, which names no file;
+        # cut at its first NUL it would name a folder, to be entered without end.
+        folder = os.path.join(self.data, "a").encode()
+        result = run(["batch", "-"], stdin=folder + b"\0" + self.paths[0].encode() + b"\0")
+        self.assertEqual(result.returncode, 1)
+        records = jsonl(result.stdout)
+        self.assertEqual(len(records), 1)
+        self.assertIn("NUL byte", records[0]["error"])
+        self.assertTrue(records[0]["path"].startswith(folder.decode() + "\0"))
 
     def test_a_killed_run_resumes_to_the_lines_of_a_single_run(self):
         work = tempfile.mkdtemp(dir=self.dir)
