@@ -77,11 +77,15 @@ void RemoveLeftovers(const std::filesystem::path& folder) {
       std::filesystem::remove(it->path(), error);
 }
 
-void SaveFeatures(const Measured& measured, const BatchOptions& options) {
-  const auto folder = FeatureFolder(options, measured.record.path);
+void CreateFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw Failure("Cannot create folder " + folder.string() + ": " + error.message());
+}
+
+void SaveFeatures(const Measured& measured, const BatchOptions& options) {
+  const auto folder = FeatureFolder(options, measured.record.path);
+  CreateFolder(folder);
   if (options.resume) RemoveLeftovers(folder);
   SaveFeatureFiles(*measured.ws, folder, ChainCodeFileText(*measured.ws), Charts(options));
 }
@@ -158,9 +162,7 @@ std::size_t SkipRecorded(const BatchOptions& options, BatchInputs& inputs, Batch
 // tell it apart and never measures what an earlier run wrote there.
 std::optional<std::filesystem::path> MakeOutputFolder(const BatchOptions& options) {
   if (options.out.empty()) return std::nullopt;
-  std::error_code error;
-  std::filesystem::create_directories(options.out, error);
-  if (error) throw Failure("Cannot create folder " + options.out + ": " + error.message());
+  CreateFolder(options.out);
   return std::filesystem::path(options.out);
 }
 
