@@ -3,6 +3,7 @@
 #include "app/CellGreyLevels.h"
 #include "app/ChartView.h"
 #include "app/OpenEntries.h"
+#include "app/PictureNotOpened.h"
 #include "app/ShownPicture.h"
 #include "app/ZoomView.h"
 #include "app/ZoomWindow.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -144,9 +146,16 @@ TForm1::TForm1(Workspace& ws, Ui& ui, ExitFunction exit, QSettings* settings)
     : ws_(ws), ui_(ui), exit_(exit ? std::move(exit) : ExitFunction(EndProcess)), settings_(settings) {
   setWindowTitle("Form1");
   setFont(QFont("MS Sans Serif", 8));
-  auto* client = new QWidget(this);
-  setCentralWidget(client);
-  CreateControls(client);
+  // A window made smaller than the design keeps every control reachable by
+  // scrolling rather than cutting the far ones off.
+  auto* scroller = new QScrollArea(this);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  client_ = new QWidget;
+  client_->setMinimumSize(kClientWidth, kClientHeight - kStatusBarHeight);
+  scroller->setWidget(client_);
+  setCentralWidget(scroller);
+  CreateControls(client_);
   CreateMenu();
   BindEvents();
   move(100, 49);
@@ -327,15 +336,21 @@ void TForm1::Dispatch(const std::function<void()>& handler) {
     lastCommandMs_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     ShowStatus();
   };
+  // What the command changed before it failed stays changed: show it too.
+  const auto fail = [&](const std::string& text) {
+    ShowPictures();
+    finish();
+    ui_.ShowError(text);
+  };
   try {
     handler();
   } catch (const MissingPicture& warning) {
     ui_.ShowMessage(warning.what());  // the command did nothing
+  } catch (const PictureNotOpened& failure) {
+    fail(ErrorBoxText(failure.what()) + "\n" + failure.path);
+    return;
   } catch (const std::exception& failure) {
-    // What the command changed before it failed stays changed: show it too.
-    ShowPictures();
-    finish();
-    ui_.ShowError(ErrorBoxText(failure.what()));
+    fail(ErrorBoxText(failure.what()));
     return;
   }
   ShowPictures();
@@ -400,7 +415,13 @@ void TForm1::OpenArguments(const QStringList& arguments) {
 void TForm1::OpenChoice(const FileChoice& choice) {
   openDialogFileName_ = choice.path;
   image1FitsPicture_ = true;
-  OpenPictureFile(ws_, choice.path, OpeningEntry(choice.entry), [this] { Image2->setScaledContents(true); });
+  try {
+    OpenPictureFile(ws_, choice.path, OpeningEntry(choice.entry), [this] { Image2->setScaledContents(true); });
+  } catch (const Failure& failure) {
+    // A decoder's message says what is wrong, not with which file.
+    if (std::string(failure.what()).find(choice.path) != std::string::npos) throw;
+    throw PictureNotOpened(failure.what(), choice.path);
+  }
   setWindowTitle(QString::fromStdString(choice.path));
   const QString path = QString::fromStdString(choice.path);
   pictureName_ = QFileInfo(path).fileName();

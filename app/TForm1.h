@@ -55,6 +55,9 @@ class TForm1 : public QMainWindow {
   // time, the pixel under the mouse in the zoom window, the last report.
   enum Panel { PicturePanel, SizePanel, ThresholdPanel, TimePanel, PixelPanel, ReportPanel };
   QLabel* statusPanel(Panel panel) const { return panels_[panel]; }
+  // The widget the design's controls sit on, at the design's size; the
+  // central widget scrolls it when the window is smaller.
+  QWidget* clientArea() const { return client_; }
 
   QLabel* Image1;
   QFrame* Bevel1;
@@ -138,6 +141,7 @@ class TForm1 : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  QWidget* client_;
   void CreateControls(QWidget* client);
   void CreateMenu();
   void BindEvents();

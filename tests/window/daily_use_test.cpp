@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -72,7 +73,7 @@ class DailyUse : public ::testing::Test {
 };
 
 TEST_F(DailyUse, APictureOfAnySizeLeavesEveryControlWhereTheDesignPutsIt) {
-  QList<QWidget*> controls = form_.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  QList<QWidget*> controls = form_.clientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   controls.removeOne(form_.Image1);
   QList<QRect> designed;
   for (auto* control : controls) designed << control->geometry();
@@ -108,6 +109,26 @@ TEST_F(DailyUse, APictureOfAnySizeLeavesEveryControlWhereTheDesignPutsIt) {
       EXPECT_EQ(shown.pixel(x * 48, y * 48), tiny.pixel(x, y));
       EXPECT_EQ(shown.pixel(x * 48 + 47, y * 48 + 47), tiny.pixel(x, y));
     }
+}
+
+TEST_F(DailyUse, AWindowSmallerThanTheDesignScrollsToEveryControl) {
+  auto* scroller = qobject_cast<QScrollArea*>(form_.centralWidget());
+  ASSERT_NE(scroller, nullptr);
+  form_.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());  // the design's size needs no scrolling
+  EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+
+  form_.resize(500, 300);
+  QApplication::processEvents();
+  ASSERT_TRUE(scroller->horizontalScrollBar()->isVisible());
+  ASSERT_TRUE(scroller->verticalScrollBar()->isVisible());
+  const QRect designed = form_.Button5->geometry();
+  scroller->ensureWidgetVisible(form_.Button5);
+  QApplication::processEvents();
+  EXPECT_EQ(form_.Button5->geometry(), designed);  // still where the design puts it on its client
+  const QRect seen(form_.Button5->mapTo(scroller->viewport(), QPoint(0, 0)), form_.Button5->size());
+  EXPECT_TRUE(scroller->viewport()->rect().contains(seen)) << "the far button cannot be scrolled into view";
 }
 
 TEST_F(DailyUse, TheKeyboardMovesTheThresholdAndEachStepBinarises) {

@@ -182,6 +182,7 @@ TEST_F(HandlerTexts, AFailureBeforeTheViewsLeavesTheSecondViewUnstretchedAndTheT
   form_.N2->trigger();
   ASSERT_EQ(ui_.errors.size(), 2u);
   EXPECT_EQ(ui_.errors[1].rfind("Bitmap image is not valid.", 0), 0u) << ui_.errors[1];
+  EXPECT_TRUE(ui_.errors[1].ends_with("\n" + photo)) << ui_.errors[1];
   EXPECT_TRUE(form_.Image2->hasScaledContents());
   EXPECT_EQ(form_.windowTitle(), "Form1");
 }

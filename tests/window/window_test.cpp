@@ -117,7 +117,7 @@ TEST_F(Window, FollowsTheDesignTabOrder) {
   QWidget* at = form_.ScrollBar1;
   for (std::size_t i = 1; i < std::size(order); ++i) {
     do at = at->nextInFocusChain();
-    while (!(at->focusPolicy() & Qt::TabFocus) || at->parentWidget() != form_.centralWidget());
+    while (!(at->focusPolicy() & Qt::TabFocus) || at->parentWidget() != form_.clientArea());
     EXPECT_EQ(at, order[i]) << "after position " << i;
   }
 }
@@ -233,8 +233,10 @@ TEST_F(Window, OpensRunLengthBitmapsAsTheirTwinsAndShowsWhyABrokenOneIsRefused) 
   testing::WriteFileBytes(broken, cut.Bytes());
   Open(broken.string());
   ASSERT_EQ(ui_.errors.size(), 1u);
+  // The decoder's message, then the file it was about.
   EXPECT_EQ(ui_.errors[0],
-            "Bitmap image is not valid. (RLE data ends in line 3 without an end-of-bitmap code)");
+            "Bitmap image is not valid. (RLE data ends in line 3 without an end-of-bitmap code)\n" +
+                broken.string());
 }
 
 TEST_F(Window, EnterInTheThresholdBoxBinarisesWithTheScrollBarsPosition) {
