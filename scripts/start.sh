@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target charcell charcell-cli
+cmake --build build -j"$(nproc)" --target charcell charcell-cli charcell_python
 exec ./build/charcell
