@@ -17,9 +17,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -28,6 +31,46 @@ namespace {
 
 // The batch's own bound on workers, for the same reason: memory.
 constexpr unsigned kMaxJobs = 64;
+
+// Workspaces kept from call to call: making one zeroes megabytes, more than
+// the road of a character costs, and the road needs nothing of a fresh one.
+// Calls on several Python threads at once each take one of their own.
+class WorkspacePool {
+ public:
+  class Lease {
+   public:
+    explicit Lease(WorkspacePool& pool) : pool_(pool), ws_(pool.Take()) {}
+    ~Lease() { pool_.Give(std::move(ws_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Workspace& operator*() const { return *ws_; }
+    Workspace* operator->() const { return ws_.get(); }
+
+   private:
+    WorkspacePool& pool_;
+    std::unique_ptr<Workspace> ws_;
+  };
+
+ private:
+  std::unique_ptr<Workspace> Take() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!kept_.empty()) {
+        auto ws = std::move(kept_.back());
+        kept_.pop_back();
+        return ws;
+      }
+    }
+    return Workspace::Create();
+  }
+  void Give(std::unique_ptr<Workspace> ws) {
+    const std::lock_guard lock(mutex_);
+    if (kept_.size() < kMaxJobs) kept_.push_back(std::move(ws));
+  }
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Workspace>> kept_;
+};
 
 // One source to measure: a file, or the pixels of an array.
 struct Source {
@@ -154,21 +197,23 @@ py::dict DictOf(const BatchRecord& record, bool fromFile) {
   return out;
 }
 
-py::dict MeasureOne(const py::object& source, const std::string& road, bool bgr, bool allowGrey) {
+py::dict MeasureOne(WorkspacePool& pool, const py::object& source, const std::string& road, bool bgr,
+                    bool allowGrey) {
   const std::vector<PictureStep> steps = RoadOf(road, allowGrey);
   const Source one = SourceOf(source, bgr);
   BatchRecord record;
   RunReleased([&] {
-    auto ws = Workspace::Create();
+    const WorkspacePool::Lease ws(pool);
     record = BatchRecord{Measure(*ws, one, steps), {}};
   });
   return DictOf(record, !one.picture);
 }
 
-py::array_t<std::uint8_t> CellOf(const py::object& source, const std::string& road, bool bgr, bool allowGrey) {
+py::array_t<std::uint8_t> CellOf(WorkspacePool& pool, const py::object& source, const std::string& road, bool bgr,
+                                 bool allowGrey) {
   const std::vector<PictureStep> steps = RoadOf(road, allowGrey);
   const Source one = SourceOf(source, bgr);
-  auto ws = Workspace::Create();
+  const WorkspacePool::Lease ws(pool);
   RunReleased([&] { Measure(*ws, one, steps); });
   py::array_t<std::uint8_t> cell({CellHeight, CellWidth});
   auto out = cell.mutable_unchecked<2>();
@@ -179,7 +224,8 @@ py::array_t<std::uint8_t> CellOf(const py::object& source, const std::string& ro
   return cell;
 }
 
-py::list MeasureMany(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey) {
+py::list MeasureMany(WorkspacePool& pool, const py::iterable& sources, const std::string& road, unsigned jobs,
+                     bool bgr, bool allowGrey) {
   if (py::isinstance<py::str>(sources) || py::isinstance<py::bytes>(sources))
     throw py::type_error("measure_many takes a list of sources, not one path");
   const std::vector<PictureStep> steps = RoadOf(road, allowGrey);
@@ -192,9 +238,9 @@ py::list MeasureMany(const py::iterable& sources, const std::string& road, unsig
     jobs = std::min<std::size_t>({jobs, kMaxJobs, std::max<std::size_t>(all.size(), 1)});
     std::atomic<std::size_t> next{0};
     auto work = [&] {
+      const WorkspacePool::Lease ws(pool);
       for (std::size_t i; (i = next++) < all.size();) {
         try {
-          auto ws = Workspace::Create();
           records[i] = BatchRecord{Measure(*ws, all[i], steps), {}};
         } catch (const std::exception& failure) {
           records[i].path = all[i].path;
@@ -260,7 +306,15 @@ PYBIND11_MODULE(_engine, m) {
   using namespace charcell;
   using namespace pybind11::literals;
   m.doc() = "The compiled engine of charcell; use it through the charcell package.";
-  m.def("measure", &MeasureOne, "source"_a, "road"_a = "normalise threshold otsu", py::kw_only(), "bgr"_a = false,
+  // The module owns its workspaces; the functions below borrow them.
+  py::class_<WorkspacePool>(m, "_WorkspacePool");
+  auto* pool = new WorkspacePool;
+  m.attr("_workspaces") = py::cast(pool, py::return_value_policy::take_ownership);
+  m.def("measure",
+        [pool](const py::object& source, const std::string& road, bool bgr, bool allowGrey) {
+          return MeasureOne(*pool, source, road, bgr, allowGrey);
+        },
+        "source"_a, "road"_a = "normalise threshold otsu", py::kw_only(), "bgr"_a = false,
         "allow_grey"_a = false,
         R"(Measure one character and return its record.
 
@@ -280,14 +334,22 @@ array), width, height, threshold (None when nothing was binarised), columns
 Raises ValueError for a bad road or an array of the wrong shape, TypeError for
 an array that is not uint8 or a source of another type, OSError (with the
 engine's message) for a file that cannot be read or decoded.)");
-  m.def("cell", &CellOf, "source"_a, "road"_a = "normalise threshold otsu", py::kw_only(), "bgr"_a = false,
+  m.def("cell",
+        [pool](const py::object& source, const std::string& road, bool bgr, bool allowGrey) {
+          return CellOf(*pool, source, road, bgr, allowGrey);
+        },
+        "source"_a, "road"_a = "normalise threshold otsu", py::kw_only(), "bgr"_a = false,
         "allow_grey"_a = false,
         R"(Run the road on one character and return the 90 x 46 uint8 cell it leaves.
 
 The cell is what the features count: 0 is black, 255 white after a
 binarisation. Takes the same arguments and raises the same exceptions as
 measure.)");
-  m.def("measure_many", &MeasureMany, "sources"_a, "road"_a = "normalise threshold otsu", "jobs"_a = 0u,
+  m.def("measure_many",
+        [pool](const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey) {
+          return MeasureMany(*pool, sources, road, jobs, bgr, allowGrey);
+        },
+        "sources"_a, "road"_a = "normalise threshold otsu", "jobs"_a = 0u,
         py::kw_only(), "bgr"_a = false, "allow_grey"_a = false,
         R"(Measure many characters on C++ threads and return their records in input order.
 

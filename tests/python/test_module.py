@@ -43,6 +43,25 @@ def test_records_equal_the_batch_for_each_road(folder, road, allow_grey):
         assert record["chain_length"] == len(record["chain_code"])
 
 
+def test_a_record_owes_nothing_to_the_calls_before_it(folder, tmp_path, colour):
+    # The module keeps its workspaces between calls: interleave roads, arrays,
+    # cells and failures, and every record must still be the batch's.
+    _, paths = folder
+    rgb, _ = colour
+    broken = tmp_path / "broken.bmp"
+    broken.write_bytes(b"BM" + bytes(60))
+    expected = {road: batch_lines(paths, road, grey)[0].splitlines(keepends=True) for road, grey in ROADS}
+    grey_roads = {road for road, grey in ROADS if grey}
+    for turn in range(3):
+        for i, path in enumerate(paths):
+            road = ROADS[(i + turn) % len(ROADS)][0]
+            with pytest.raises(OSError):
+                charcell.measure(str(broken), road, allow_grey=True)
+            charcell.cell(rgb, "normalise threshold 128 thin")
+            record = charcell.measure(path, road, allow_grey=road in grey_roads)
+            assert _engine._json_line(record) == expected[road][i], (road, path)
+
+
 def test_a_path_may_be_bytes_or_path_like(folder):
     _, paths = folder
     expected = as_json(charcell.measure(paths[0]))
