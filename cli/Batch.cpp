@@ -10,6 +10,7 @@
 #include "cli/ResumedRecords.h"
 #include "features/FeatureCommands.h"
 #include "platform/Failure.h"
+#include "platform/FileWriter.h"
 #include "road/CharacterRoad.h"
 
 #include <malloc.h>
@@ -68,15 +69,6 @@ Measured Measure(const InputPicture& input, const BatchOptions& options, std::un
   return measured;
 }
 
-// Temporary files that a killed run left beside the feature files; each file
-// is written to one and renamed, so a leftover one is never a result.
-void RemoveLeftovers(const std::filesystem::path& folder) {
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (it->path().filename().string().find(".part-") != std::string::npos)
-      std::filesystem::remove(it->path(), error);
-}
-
 void CreateFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -86,7 +78,7 @@ void CreateFolder(const std::filesystem::path& folder) {
 void SaveFeatures(const Measured& measured, const BatchOptions& options) {
   const auto folder = FeatureFolder(options, measured.record.path);
   CreateFolder(folder);
-  if (options.resume) RemoveLeftovers(folder);
+  if (options.resume) RemoveUnfinishedWrites(folder);  // what a killed run left
   SaveFeatureFiles(*measured.ws, folder, ChainCodeFileText(*measured.ws), Charts(options));
 }
 

@@ -12,6 +12,8 @@
 namespace charcell {
 namespace {
 
+constexpr std::string_view kTemporaryMark = ".part-";
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -27,7 +29,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 // Creates a new temporary file beside the target. The name carries the process
 // and thread so that batch workers never meet; O_EXCL steps over leftovers.
 int CreateTemporary(const std::string& target, std::string& temp) {
-  const std::string stem = target + ".part-" + std::to_string(::getpid()) + "-" +
+  const std::string stem = target + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
                            std::to_string(static_cast<long>(::syscall(SYS_gettid))) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = stem + std::to_string(attempt);
@@ -49,6 +51,13 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     ::unlink(temp.c_str());
     throw CannotCreateFile(target);
   }
+}
+
+void RemoveUnfinishedWrites(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().find(kTemporaryMark) != std::string::npos)
+      std::filesystem::remove(it->path(), error);
 }
 
 }  // namespace charcell

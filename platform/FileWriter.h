@@ -10,4 +10,8 @@ namespace charcell {
 // Throws "Cannot create file %s" with the path as given.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporary files that writes killed before their rename left in
+// the folder; none of them is ever a result.
+void RemoveUnfinishedWrites(const std::filesystem::path& folder);
+
 }  // namespace charcell
