@@ -25,6 +25,8 @@ constexpr unsigned kSouthEast = 1u << 4;
 constexpr unsigned kSouth = 1u << 5;
 constexpr unsigned kSouthWest = 1u << 6;
 constexpr unsigned kWest = 1u << 7;
+static_assert((kNorthWest | kNorth | kNorthEast | kEast | kSouthEast | kSouth | kSouthWest | kWest) == 0xFFu,
+              "the eight neighbours make one byte, the index of the deletion table");
 
 // Whether a black pixel with these neighbours goes in the given sub-pass
 // (0 to 3): two to six black neighbours, exactly one white-to-black step
