@@ -1,4 +1,6 @@
 #include "engine/pictures_fixtures.h"
+#include "imaging/ImagingCommands.h"
+#include "pictures/OpenPicture.h"
 #include "platform/BitmapFile.h"
 #include "platform/JpegCodec.h"
 #include "road/CharacterRoad.h"
@@ -206,6 +208,45 @@ TEST_F(RoadCorpus, OneWorkspaceServesEveryRoadInTurn) {
       auto fresh = Workspace::Create();
       ASSERT_EQ(RecordText(MeasureCharacter(*shared, path, steps)), RecordText(MeasureCharacter(*fresh, path, steps)))
           << path << ", road \"" << golden.road << '"';
+    }
+  }
+}
+
+// What the feature files and the cell are made of, as the usual road leaves it.
+std::string CellAndTexts(const Workspace& ws) {
+  std::string text = ws.ColumnCountText + '|' + ws.RowCountText + '|' + ws.ChainCodeText + '|';
+  for (const StringList* list :
+       {&ws.ColumnCountList, &ws.RowCountList, &ws.CentreColumnList, &ws.CentreRowList, &ws.AreaList})
+    text += list->FileBytes() + '|';
+  for (int y = 0; y < CellHeight; ++y)
+    for (int x = 0; x < CellWidth; ++x) text += std::to_string(ws.WorkPlane[y][x]) + (x + 1 < CellWidth ? " " : "\n");
+  for (const auto& row : ws.CellCopy)
+    for (std::int32_t value : row) text += std::to_string(value) + ',';
+  return text;
+}
+
+// The usual road, which takes a shorter way, leaves the cell, the counts,
+// texts and lists that the window's commands one after another leave.
+TEST_F(RoadCorpus, TheUsualRoadLeavesWhatTheCommandsLeave) {
+  auto road = Workspace::Create();
+  for (const std::string& path : paths_) {
+    for (const std::optional<int> threshold : {std::optional<int>(), std::optional<int>(128)}) {
+      const PictureStep steps[] = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, threshold}};
+      const CharacterRecord record = MeasureCharacter(*road, path, steps);
+
+      auto commands = Workspace::Create();
+      OpenPictureFile(*commands, path);
+      NormalisePicture(*commands);
+      const int level = threshold ? *threshold : ProposeOtsuThreshold(*commands);
+      BinarisePicture(*commands, level);
+      const Measurements measurements = MeasureProjections(*commands).measurements;
+      const std::vector<std::int32_t> codes = EncodeChainCode(*commands);
+
+      EXPECT_EQ(record.threshold, level) << path;
+      EXPECT_EQ(record.measurements.columns, measurements.columns) << path;
+      EXPECT_EQ(record.measurements.rows, measurements.rows) << path;
+      EXPECT_EQ(record.chainCode, codes) << path;
+      ASSERT_EQ(CellAndTexts(*road), CellAndTexts(*commands)) << path << ", threshold " << level;
     }
   }
 }
