@@ -2,35 +2,55 @@
 
 #include "imaging/BinarizePixel.h"
 
+#include <immintrin.h>
+
 #include <cstdint>
 
 namespace charcell {
 namespace {
 
-typedef double Doubles __attribute__((vector_size(4 * sizeof(double))));
-typedef std::int32_t Ints __attribute__((vector_size(4 * sizeof(std::int32_t))));
+void BinariseRow(const std::uint8_t* p, int threshold, std::int32_t* out, int from) {
+  for (int x = from; x < CellWidth; ++x) out[x] = BinarizePixel(p[3 * x], p[3 * x + 1], p[3 * x + 2], threshold);
+}
+
+// The grey levels of four pixels from one channel's bytes, widened.
+__attribute__((target("avx2"))) inline __m256d Channel(__m128i pixels, int channel) {
+  const __m128i pick = _mm_setr_epi8(static_cast<char>(channel), -1, -1, -1, static_cast<char>(channel + 3), -1, -1,
+                                     -1, static_cast<char>(channel + 6), -1, -1, -1,
+                                     static_cast<char>(channel + 9), -1, -1, -1);
+  return _mm256_cvtepi32_pd(_mm_shuffle_epi8(pixels, pick));
+}
+
+// Four pixels at a time, each grey level by the very operations of GreyLevel
+// in the same order (no fused multiply-add). A load takes 16 bytes for the
+// 12 of four pixels; the last four of a row are done one by one.
+__attribute__((target("avx2"))) void BinariseRowAvx2(const std::uint8_t* p, int threshold, std::int32_t* out) {
+  const __m128i level = _mm_set1_epi32(threshold);
+  const __m128i white = _mm_set1_epi32(255);
+  int x = 0;
+  for (; x + 5 < CellWidth; x += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * x));
+    const __m256d grey =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.299), Channel(pixels, 0)),
+                                    _mm256_mul_pd(_mm256_set1_pd(0.587), Channel(pixels, 1))),
+                      _mm256_mul_pd(_mm256_set1_pd(0.114), Channel(pixels, 2)));
+    const __m128i above = _mm_cmpgt_epi32(_mm256_cvttpd_epi32(grey), level);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(above, white));
+  }
+  BinariseRow(p, threshold, out, x);
+}
 
 }  // namespace
 
-// Four pixels at a time, each grey level by the very operations of GreyLevel
-// in the same order.
-__attribute__((target_clones("avx2", "default"))) void BinariseCellPicture(const Bitmap& cell, int threshold,
-                                                                           Plane& work) {
+void BinariseCellPicture(const Bitmap& cell, int threshold, Plane& work) {
+  const bool lanes = __builtin_cpu_supports("avx2");
   for (int y = 0; y < CellHeight; ++y) {
-    const std::uint8_t* p = cell.ScanLine(y);
     std::int32_t* out = work[static_cast<std::size_t>(y)].data();
-    int x = 0;
-    for (; x + 4 <= CellWidth; x += 4, p += 12) {
-      const Ints blue = {p[0], p[3], p[6], p[9]};
-      const Ints green = {p[1], p[4], p[7], p[10]};
-      const Ints red = {p[2], p[5], p[8], p[11]};
-      const Doubles grey = (0.299 * __builtin_convertvector(blue, Doubles) +
-                            0.587 * __builtin_convertvector(green, Doubles)) +
-                           0.114 * __builtin_convertvector(red, Doubles);
-      const Ints white = __builtin_convertvector(grey, Ints) > threshold;
-      for (int j = 0; j < 4; ++j) out[x + j] = white[j] & 255;
+    if (lanes) {
+      BinariseRowAvx2(cell.ScanLine(y), threshold, out);
+    } else {
+      BinariseRow(cell.ScanLine(y), threshold, out, 0);
     }
-    for (; x < CellWidth; ++x, p += 3) out[x] = BinarizePixel(p[0], p[1], p[2], threshold);
   }
 }
 
