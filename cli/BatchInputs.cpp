@@ -31,16 +31,18 @@ BatchInputs::BatchInputs(std::vector<std::string> inputs, std::istream& standard
     : inputs_(std::move(inputs)),
       standardInput_(standardInput),
       separator_(nullSeparated ? '\0' : '\n'),
-      skip_(std::move(skip)) {
-  for (const QByteArray& format : QImageReader::supportedImageFormats())
-    qtExtensions_.push_back(format.toLower().toStdString());
-}
+      skip_(std::move(skip)) {}
 
 bool BatchInputs::LooksLikePicture(const std::filesystem::path& path) const {
   if (HasPictureKind(path.string())) return true;  // the window's own kinds
   const std::string extension = LowerExtension(path);
-  return !extension.empty() &&
-         std::find(qtExtensions_.begin(), qtExtensions_.end(), extension) != qtExtensions_.end();
+  if (extension.empty()) return false;
+  if (!qtExtensions_) {
+    qtExtensions_.emplace();
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+      qtExtensions_->push_back(format.toLower().toStdString());
+  }
+  return std::find(qtExtensions_->begin(), qtExtensions_->end(), extension) != qtExtensions_->end();
 }
 
 bool BatchInputs::IsSkipped(const std::filesystem::path& folder) const {

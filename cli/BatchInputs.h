@@ -69,7 +69,10 @@ class BatchInputs {
   std::optional<std::filesystem::path> skip_;
   std::vector<Folder> folders_;
   std::unordered_set<std::string> seen_;   // normalised absolute paths
-  std::vector<std::string> qtExtensions_;  // what Qt's readers decode: lower case, no dot
+  // What Qt's readers decode, lower case, no dot; asked for only when a name
+  // is of none of the window's own kinds, since asking loads every image
+  // plugin, which costs a short run more than its pictures.
+  mutable std::optional<std::vector<std::string>> qtExtensions_;
 };
 
 }  // namespace charcell
