@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace charcell {
 namespace {
@@ -146,8 +148,11 @@ Bitmap PlainResizeToCell(const Bitmap& source) {
 TEST(ResizeBilinear, AgreesWithThePlainResamplingOnRandomPictures) {
   std::mt19937 random(11);
   const int sizes[][2] = {{160, 240}, {46, 90}, {1, 1},    {1, 300},  {300, 1},   {2000, 33},
-                          {45, 91},   {47, 89}, {641, 963}, {13, 700}, {333, 500}, {5, 7}};
-  for (const auto& size : sizes) {
+                          {45, 91},   {47, 89}, {641, 963}, {13, 700}, {333, 500}, {5, 7}, {120, 180}, {60, 45}};
+  std::vector<std::array<int, 2>> all;
+  for (const auto& size : sizes) all.push_back({size[0], size[1]});
+  for (int n = 0; n < 60; ++n) all.push_back({1 + static_cast<int>(random() % 400), 1 + static_cast<int>(random() % 400)});
+  for (const auto& size : all) {
     Bitmap source(size[0], size[1]);
     for (int y = 0; y < size[1]; ++y)
       for (int x = 0; x < 3 * size[0]; ++x) source.ScanLine(y)[x] = static_cast<std::uint8_t>(random());
