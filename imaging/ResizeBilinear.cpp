@@ -20,6 +20,20 @@ double SourceCoordinate(int index, double scale) {
   return scale >= 1.0 ? index / scale : index / scale + scale;
 }
 
+// The two source rows a destination row blends, and how far it lies
+// between them; on the last row below is row.
+struct SourceRows {
+  int row;
+  int below;
+  double fy;
+};
+
+SourceRows SourceRowsOf(int y, double yScale, int sourceHeight) {
+  const double sy = SourceCoordinate(y, yScale);
+  const int iy = static_cast<int>(std::floor(sy));
+  return {iy, iy == sourceHeight - 1 ? iy : iy + 1, sy - iy};
+}
+
 // Every destination row takes the same source bytes of its two rows with the
 // same fractions: value i of a row is channel i % 3 of column i / 3.
 struct ValueColumns {
@@ -214,11 +228,10 @@ void ResizeBilinear(const Bitmap& source, Bitmap& destination) {
 
   for (int y = 0; y < dh; ++y) {
     std::uint8_t* out = destination.ScanLine(y);
-    const double sy = SourceCoordinate(y, yScale);
-    const int iy = static_cast<int>(std::floor(sy));
-    const double fy = sy - iy;
-    const std::uint8_t* row = rowAt(iy);
-    const std::uint8_t* below = rowAt(iy == sh - 1 ? iy : iy + 1);
+    const SourceRows rows = SourceRowsOf(y, yScale, sh);
+    const double fy = rows.fy;
+    const std::uint8_t* row = rowAt(rows.row);
+    const std::uint8_t* below = rowAt(rows.below);
     if (shuffled) {
       InterpolateRowShuffled(columns, row, below, fy, out);
     } else if (lanes) {
@@ -227,6 +240,18 @@ void ResizeBilinear(const Bitmap& source, Bitmap& destination) {
       InterpolateRow(columns, row, below, fy, out);
     }
   }
+}
+
+std::vector<bool> ResizeSourceRows(int sourceHeight, int destinationHeight) {
+  std::vector<bool> wanted(static_cast<std::size_t>(std::max(sourceHeight, 0)), false);
+  if (sourceHeight <= 0 || destinationHeight <= 0) return wanted;
+  const double yScale = static_cast<double>(destinationHeight) / sourceHeight;
+  for (int y = 0; y < destinationHeight; ++y) {
+    const SourceRows rows = SourceRowsOf(y, yScale, sourceHeight);
+    wanted[static_cast<std::size_t>(rows.row)] = true;
+    wanted[static_cast<std::size_t>(rows.below)] = true;
+  }
+  return wanted;
 }
 
 }  // namespace charcell

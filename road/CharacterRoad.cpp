@@ -68,7 +68,9 @@ CharacterRecord MeasureOpened(Workspace& ws, const std::string& path, std::span<
 
 CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps) {
   if (ReadsOnlyTheCell(steps)) {
-    const std::optional<Bitmap> picture = ReadPictureOnce(path);
+    // The cell's resampling reads only some rows of a tall picture.
+    const auto rowsWanted = [](int height) { return ResizeSourceRows(height, CellHeight); };
+    const std::optional<Bitmap> picture = ReadPictureOnce(path, rowsWanted);
     if (picture && !picture->Empty()) return MeasureOnTheCell(ws, path, *picture, steps[1].threshold);
   }
   StartAfresh(ws);

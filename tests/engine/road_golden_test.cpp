@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,21 @@ std::string GreyJpegFile(int width, int height) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   EXPECT_TRUE(image.save(&buffer, "JPEG", 85));
+  return bytes.toStdString();
+}
+
+std::string ProgressiveColourJpegFile(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB888);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int k = 0; k < 3; ++k) image.scanLine(y)[3 * x + k] = Shade(x, y, width, height, 2 - k);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "JPEG");
+  writer.setProgressiveScanWrite(true);
+  writer.setQuality(80);
+  EXPECT_TRUE(writer.write(image));
   return bytes.toStdString();
 }
 
@@ -184,6 +200,14 @@ class RoadCorpus : public testing::PictureFolder {
 
   void Add(const std::string& name, const std::string& bytes) { paths_.push_back(Write(name, bytes)); }
 
+  // Tall JPEG pictures, of which the usual road decodes only the rows its
+  // resampling reads; outside the fingerprinted corpus.
+  std::vector<std::string> TallJpegs() {
+    return {Write("colour-300x1400.jpg", EncodeJpeg(ColourPicture(300, 1400))),
+            Write("progressive-210x900.jpg", ProgressiveColourJpegFile(210, 900)),
+            Write("grey-90x777.jpg", GreyJpegFile(90, 777))};
+  }
+
   // The records of one road over the corpus, each picture on a fresh workspace.
   std::string Records(const std::vector<PictureStep>& steps) const {
     std::string text;
@@ -229,7 +253,9 @@ std::string CellAndTexts(const Workspace& ws) {
 // texts and lists that the window's commands one after another leave.
 TEST_F(RoadCorpus, TheUsualRoadLeavesWhatTheCommandsLeave) {
   auto road = Workspace::Create();
-  for (const std::string& path : paths_) {
+  std::vector<std::string> paths = paths_;
+  for (const std::string& tall : TallJpegs()) paths.push_back(tall);
+  for (const std::string& path : paths) {
     for (const std::optional<int> threshold : {std::optional<int>(), std::optional<int>(128)}) {
       const PictureStep steps[] = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, threshold}};
       const CharacterRecord record = MeasureCharacter(*road, path, steps);
