@@ -129,12 +129,7 @@ void ScoreSplits(const Levels& levels, const std::vector<std::int64_t>& splits, 
   }
 }
 
-// How far the float search can stray from a class's variance in exact
-// arithmetic. Each of a class's three sums of c terms rounds at most c + 1
-// times to float, so each is within a relative g = (c + 2) 2^-24 of its exact
-// value (the few double roundings of each term included); the computed mean
-// is then within 3 x 255 g of the true one, which adds its square to the
-// variance. Doubled here, and doubled again below, for room to spare.
+// A class's sums in double, for bounding its variance.
 struct ClassSums {
   double bins = 0, moments = 0, squares = 0;  // sums of bin, level x bin, level^2 x bin
   int count = 0;
@@ -144,6 +139,13 @@ struct Interval {
   double low = 0, high = 0;
 };
 
+// Where the float search's variance of a class can lie, from its variance in
+// exact arithmetic. Each of the search's three sums of c terms rounds at most
+// c + 1 times to float, so each is within a relative (c + 2) 2^-24 of its
+// exact value (the few double roundings of each term included); the computed
+// mean is then within about 2 x 255 times that of the true one, which adds
+// its square to the variance. g below is four times that bound, for room to
+// spare.
 Interval VarianceBounds(const ClassSums& sums) {
   // A class of at most one level has a variance of exactly 0 either way.
   if (sums.count <= 1) return {};
