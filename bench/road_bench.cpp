@@ -1,6 +1,7 @@
 #include "platform/Big5.h"
 #include "platform/BitmapFile.h"
 #include "platform/FileWriter.h"
+#include "platform/JpegCodec.h"
 #include "road/CharacterRoad.h"
 
 #include <benchmark/benchmark.h>
@@ -9,16 +10,20 @@
 
 #include <filesystem>
 #include <span>
+#include <string>
 
 namespace charcell {
 namespace {
 
-// A 160 x 240 picture of a character: dark strokes on a light background.
-Bitmap CharacterPicture() {
-  Bitmap picture(160, 240);
-  for (int y = 0; y < picture.Height(); ++y) {
-    std::uint8_t* pixel = picture.ScanLine(y);
-    for (int x = 0; x < picture.Width(); ++x, pixel += 3) {
+// A picture of a character, dark strokes on a light background, drawn on a
+// 160 x 240 grid stretched to the given size.
+Bitmap CharacterPicture(int width = 160, int height = 240) {
+  Bitmap picture(width, height);
+  for (int row = 0; row < height; ++row) {
+    std::uint8_t* pixel = picture.ScanLine(row);
+    const int y = row * 240 / height;
+    for (int column = 0; column < width; ++column, pixel += 3) {
+      const int x = column * 160 / width;
       const bool stroke = (x > 70 && x < 84) || (y > 100 && y < 112) || std::abs(2 * x - y - 20) < 12;
       const auto shade = static_cast<std::uint8_t>(stroke ? 40 : 230 + (x + y) % 20);
       pixel[0] = shade;
@@ -31,10 +36,11 @@ Bitmap CharacterPicture() {
 
 // The road of one character from its bitmap file (in the page cache) to the
 // bytes of the feature texts, on one workspace as a batch worker runs it.
-void RunRoad(benchmark::State& state, std::span<const PictureStep> steps) {
+void RunRoad(benchmark::State& state, std::span<const PictureStep> steps, const std::string& fileBytes = {},
+             const char* extension = ".bmp") {
   const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("charcell-road-bench-" + std::to_string(::getpid()) + ".bmp");
-  WriteFileAtomically(path, EncodeBitmapFile(CharacterPicture()));
+      std::filesystem::temp_directory_path() / ("charcell-road-bench-" + std::to_string(::getpid()) + extension);
+  WriteFileAtomically(path, fileBytes.empty() ? EncodeBitmapFile(CharacterPicture()) : fileBytes);
   auto ws = Workspace::Create();
   for (auto _ : state) {
     const CharacterRecord record = MeasureCharacter(*ws, path.string(), steps);
@@ -44,6 +50,7 @@ void RunRoad(benchmark::State& state, std::span<const PictureStep> steps) {
       bytes += list->FileBytes().size();
     benchmark::DoNotOptimize(bytes);
   }
+  state.SetItemsProcessed(state.iterations());
   std::filesystem::remove(path);
 }
 
@@ -61,6 +68,16 @@ void BM_RoadOfOneCharacterThinned(benchmark::State& state) {
   RunRoad(state, steps);
 }
 BENCHMARK(BM_RoadOfOneCharacterThinned);
+
+// The usual road from a JPEG file of the character at three sizes,
+// decoding included; items per second are pictures per second.
+void BM_RoadOfOneJpeg(benchmark::State& state) {
+  const PictureStep steps[] = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}};
+  const auto width = static_cast<int>(state.range(0));
+  const auto height = static_cast<int>(state.range(1));
+  RunRoad(state, steps, EncodeJpeg(CharacterPicture(width, height)), ".jpg");
+}
+BENCHMARK(BM_RoadOfOneJpeg)->Args({160, 240})->Args({640, 960})->Args({2000, 3000})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace charcell

@@ -31,16 +31,24 @@ BatchInputs::BatchInputs(std::vector<std::string> inputs, std::istream& standard
     : inputs_(std::move(inputs)),
       standardInput_(standardInput),
       separator_(nullSeparated ? '\0' : '\n'),
-      skip_(std::move(skip)) {
-  for (const QByteArray& format : QImageReader::supportedImageFormats())
-    qtExtensions_.push_back(format.toLower().toStdString());
+      skip_(std::move(skip)) {}
+
+BatchInputs::EntryKind BatchInputs::KindOf(const std::filesystem::directory_entry& entry) {
+  std::error_code error;
+  if (entry.is_symlink(error)) return EntryKind::Link;
+  return entry.is_directory(error) ? EntryKind::Folder : EntryKind::Other;
 }
 
 bool BatchInputs::LooksLikePicture(const std::filesystem::path& path) const {
   if (HasPictureKind(path.string())) return true;  // the window's own kinds
   const std::string extension = LowerExtension(path);
-  return !extension.empty() &&
-         std::find(qtExtensions_.begin(), qtExtensions_.end(), extension) != qtExtensions_.end();
+  if (extension.empty()) return false;
+  if (!qtExtensions_) {
+    qtExtensions_.emplace();
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+      qtExtensions_->push_back(format.toLower().toStdString());
+  }
+  return std::find(qtExtensions_->begin(), qtExtensions_->end(), extension) != qtExtensions_->end();
 }
 
 bool BatchInputs::IsSkipped(const std::filesystem::path& folder) const {
@@ -53,10 +61,10 @@ std::optional<InputPicture> BatchInputs::Enter(const std::filesystem::path& fold
   Folder entered{folder, {}, 0};
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    entered.names.push_back(it->path().filename().string());
+    entered.entries.push_back({it->path().filename().string(), KindOf(*it)});
   if (error) return InputPicture{folder.string(), "Cannot read folder " + folder.string() + ": " + error.message()};
-  std::sort(entered.names.begin(), entered.names.end());
-  entered.names.shrink_to_fit();
+  std::sort(entered.entries.begin(), entered.entries.end());
+  entered.entries.shrink_to_fit();
   folders_.push_back(std::move(entered));
   return std::nullopt;
 }
@@ -103,16 +111,16 @@ std::optional<InputPicture> BatchInputs::Next() {
   for (;;) {
     if (!folders_.empty()) {
       Folder& folder = folders_.back();
-      if (folder.next == folder.names.size()) {
+      if (folder.next == folder.entries.size()) {
         folders_.pop_back();
         continue;
       }
-      const std::filesystem::path entry = folder.path / folder.names[folder.next++];
+      const Entry& listed = folder.entries[folder.next++];
+      const std::filesystem::path entry = folder.path / listed.name;
       std::error_code error;
-      const auto status = std::filesystem::symlink_status(entry, error);
-      if (std::filesystem::is_directory(status)) {
+      if (listed.kind == EntryKind::Folder) {
         if (auto failed = Enter(entry)) return failed;
-      } else if (std::filesystem::is_symlink(status) && std::filesystem::is_directory(entry, error)) {
+      } else if (listed.kind == EntryKind::Link && std::filesystem::is_directory(entry, error)) {
         // a link to a folder: not followed
       } else if (LooksLikePicture(entry)) {
         return Picture(entry.string());

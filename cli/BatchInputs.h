@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <optional>
@@ -40,11 +41,19 @@ class BatchInputs {
   bool LooksLikePicture(const std::filesystem::path& path) const;
 
  private:
+  // An entry's own kind (a link as a link), as the listing gives it on most
+  // file systems: asking the system again for each entry costs a call.
+  enum class EntryKind : std::uint8_t { Folder, Link, Other };
+  struct Entry {
+    std::string name;
+    EntryKind kind;
+    friend bool operator<(const Entry& a, const Entry& b) { return a.name < b.name; }
+  };
   // Names only, not paths: a path keeps its parsed parts too, several times
   // the bytes of its text, and a folder may hold a great many entries.
   struct Folder {
     std::filesystem::path path;
-    std::vector<std::string> names;  // sorted
+    std::vector<Entry> entries;  // sorted by name
     std::size_t next = 0;
   };
   struct ListEntry {
@@ -59,6 +68,7 @@ class BatchInputs {
   // Enters a folder to search; one that cannot be read comes back as a failure.
   std::optional<InputPicture> Enter(const std::filesystem::path& folder);
   bool IsSkipped(const std::filesystem::path& folder) const;
+  static EntryKind KindOf(const std::filesystem::directory_entry& entry);
   InputPicture Picture(const std::string& path);
 
   std::vector<std::string> inputs_;
@@ -69,7 +79,10 @@ class BatchInputs {
   std::optional<std::filesystem::path> skip_;
   std::vector<Folder> folders_;
   std::unordered_set<std::string> seen_;   // normalised absolute paths
-  std::vector<std::string> qtExtensions_;  // what Qt's readers decode: lower case, no dot
+  // What Qt's readers decode, lower case, no dot; asked for only when a name
+  // is of none of the window's own kinds, since asking loads every image
+  // plugin, which costs a short run more than its pictures.
+  mutable std::optional<std::vector<std::string>> qtExtensions_;
 };
 
 }  // namespace charcell

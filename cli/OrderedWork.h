@@ -37,14 +37,19 @@ class OrderedWork {
   void Put(std::size_t place, Result result) {
     std::lock_guard lock(mutex_);
     ready_.emplace(place, std::move(result));
-    // The writer waits for one place only; waking it for any other is wasted.
-    if (place == written_) resultReady_.notify_one();
+    // Waking the writer costs a system call or two; it is woken only when it
+    // can write a run of results, not for each one.
+    if (writerWaiting_ && WriterCanGo()) resultReady_.notify_one();
   }
 
   // Writer side: the next result in input order, or nothing at the end.
   std::optional<Result> NextInOrder() {
     std::unique_lock lock(mutex_);
-    resultReady_.wait(lock, [&] { return ready_.count(written_) || (exhausted_ && written_ == taken_); });
+    if (!ready_.count(written_)) {
+      writerWaiting_ = true;
+      resultReady_.wait(lock, [&] { return WriterCanGo() || (exhausted_ && written_ == taken_); });
+      writerWaiting_ = false;
+    }
     auto found = ready_.find(written_);
     if (found == ready_.end()) return std::nullopt;
     Result result = std::move(found->second);
@@ -70,7 +75,16 @@ class OrderedWork {
   std::size_t taken_ = 0;
   std::size_t written_ = 0;
   bool exhausted_ = false;
+  bool writerWaiting_ = false;
   std::map<std::size_t, Result> ready_;
+
+  // The next result is there, and half the window is ready, or no picture is
+  // being measured (the input is slow, or at its end). Every picture in the
+  // window is being measured or ready, so the writer never waits long.
+  bool WriterCanGo() const {
+    return ready_.count(written_) &&
+           (2 * ready_.size() >= window_ || ready_.size() == taken_ - written_ || exhausted_);
+  }
 };
 
 }  // namespace charcell

@@ -5,12 +5,14 @@ namespace charcell {
 BlackCounts CountBlackPixels(const CellGrid& cell) {
   BlackCounts counts;
   for (int y = 0; y < CellHeight; ++y) {
+    std::int32_t row = 0;
     for (int x = 0; x < CellWidth; ++x) {
-      if (cell[y][x] != 0) continue;
-      ++counts.columns[x];
-      ++counts.rows[y];
-      ++counts.area;
+      const std::int32_t black = cell[y][x] == 0;
+      counts.columns[x] += black;
+      row += black;
     }
+    counts.rows[y] = row;
+    counts.area += row;
   }
   return counts;
 }

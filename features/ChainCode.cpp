@@ -5,14 +5,14 @@
 
 namespace charcell {
 
-std::vector<std::int32_t> EncodeChainCode(Workspace& ws) {
+std::vector<std::int32_t> EncodeChainCode(Workspace& ws, ThirdView view) {
   ws.ChainCodeText.clear();
 
   ChainCodeWalk walk = WalkChainCode(CellOf(ws.WorkPlane));
   ws.ChainCodes = std::move(walk.codes);
   ws.ChainCodeText = CommaText(ws.ChainCodes);
 
-  ws.Image3 = DrawCellOnCopy(ws.Image2, walk.marks);
+  if (view == ThirdView::Draw) ws.Image3 = DrawCellOnCopy(ws.Image2, walk.marks);
   return ws.ChainCodes;
 }
 

@@ -21,6 +21,10 @@ struct Measurements {
   std::int32_t area = 0;
 };
 
+// Whether a feature command draws its result for the third view; a road
+// whose views nobody shows skips the drawing, and Image3 stays as it was.
+enum class ThirdView { Draw, Skip };
+
 // "產生特徵": copies the cell of WorkPlane to CellCopy, counts its black
 // pixels into ColumnCounts and RowCounts, refills the two text accumulators
 // and the five string lists, and draws the cell onto a copy of the second
@@ -29,13 +33,13 @@ struct ProjectionRun {
   PictureCheck check;
   Measurements measurements;
 };
-ProjectionRun MeasureProjections(Workspace& ws);
+ProjectionRun MeasureProjections(Workspace& ws, ThirdView view = ThirdView::Draw);
 
 // "編碼": walks one path over the black pixels of the cell of WorkPlane and
 // returns its direction codes (also kept in ChainCodes and, as text, in
 // ChainCodeText); the third view shows the pixels the walk visited. Needs no
 // picture, so it gives no warning.
-std::vector<std::int32_t> EncodeChainCode(Workspace& ws);
+std::vector<std::int32_t> EncodeChainCode(Workspace& ws, ThirdView view = ThirdView::Draw);
 
 // What the chain-code file holds after a walk when nobody has typed over it:
 // the codes, each followed by ",", and one blank, as the window shows them.

@@ -13,7 +13,7 @@ constexpr int kCentreRow = CellHeight / 2;
 
 }  // namespace
 
-ProjectionRun MeasureProjections(Workspace& ws) {
+ProjectionRun MeasureProjections(Workspace& ws, ThirdView view) {
   const PictureCheck check = CheckFirstView(ws);
 
   ws.ColumnCountList.Clear();
@@ -41,7 +41,7 @@ ProjectionRun MeasureProjections(Workspace& ws) {
   ws.CentreRowList.Add(std::to_string(measurements.centreRow));
   ws.AreaList.Add("面積" + std::to_string(measurements.area));
 
-  ws.Image3 = DrawCellOnCopy(ws.Image2, ws.CellCopy);
+  if (view == ThirdView::Draw) ws.Image3 = DrawCellOnCopy(ws.Image2, ws.CellCopy);
   return {check, measurements};
 }
 

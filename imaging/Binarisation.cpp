@@ -5,6 +5,7 @@
 #include <utility>
 
 namespace charcell {
+namespace {
 
 Binarisation BinariseCell(Workspace& ws, int threshold) {
   const PictureCheck check = CheckFirstView(ws);
@@ -39,6 +40,8 @@ Binarisation BinariseCell(Workspace& ws, int threshold) {
   ws.Image2 = std::move(canvas);
   return result;
 }
+
+}  // namespace
 
 Binarisation BinarisePicture(Workspace& ws, int threshold) {
   for (auto& row : ws.WorkPlane) row.fill(255);

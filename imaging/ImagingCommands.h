@@ -21,9 +21,6 @@ struct Binarisation {
   int canvasHeight = 0;
 };
 Binarisation BinarisePicture(Workspace& ws, int threshold);
-// The same, but WorkPlane outside the cell keeps what it held: for a road
-// that reads nothing of WorkPlane but its cell afterwards.
-Binarisation BinariseCell(Workspace& ws, int threshold);
 
 // "灰階化": the grey level of every pixel of the first view's picture.
 PictureCheck MakeGreyLevelPicture(Workspace& ws);

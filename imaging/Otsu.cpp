@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 namespace charcell {
 
@@ -105,27 +107,101 @@ __attribute__((target_clones("avx", "default"))) void ClassVariances(const Level
   for (int j = 0; j < kLanes; ++j) variances[j] = static_cast<float>(s[j]);
 }
 
-// The score of every split: split k puts the k lowest occupied levels in the
-// lower class.
-std::array<float, kLevels + 1> SplitScores(const Levels& levels) {
-  std::array<float, kLevels + 1> scores{};
+// The exact scores of the given splits, four at a time: split k puts the k
+// lowest occupied levels in the lower class.
+void ScoreSplits(const Levels& levels, const std::vector<std::int64_t>& splits, std::array<float, kLevels + 1>& scores) {
   const std::int64_t n = levels.count;
-  for (std::int64_t k = 0; k <= n; k += kLanes) {
+  for (std::size_t at = 0; at < splits.size(); at += kLanes) {
     std::int64_t split[kLanes], none[kLanes], all[kLanes];
-    for (int j = 0; j < kLanes; ++j) {
-      split[j] = std::min(k + j, n);
+    for (std::size_t j = 0; j < kLanes; ++j) {
+      split[j] = splits[std::min(at + j, splits.size() - 1)];
       none[j] = 0;
       all[j] = n;
     }
     float lower[kLanes], upper[kLanes];
     ClassVariances(levels, none, split, lower);
     ClassVariances(levels, split, all, upper);
-    for (int j = 0; j < kLanes && k + j <= n; ++j) {
+    for (std::size_t j = 0; j < kLanes && at + j < splits.size(); ++j) {
       float score = static_cast<float>(static_cast<double>(lower[j]) + upper[j]);
       if (score == 0.0f) score = kReplacementScore;
-      scores[static_cast<std::size_t>(k + j)] = score;
+      scores[static_cast<std::size_t>(split[j])] = score;
     }
   }
+}
+
+// A class's sums in double, for bounding its variance.
+struct ClassSums {
+  double bins = 0, moments = 0, squares = 0;  // sums of bin, level x bin, level^2 x bin
+  int count = 0;
+};
+
+struct Interval {
+  double low = 0, high = 0;
+};
+
+// Where the float search's variance of a class can lie, from its variance in
+// exact arithmetic. Each of the search's three sums of c terms rounds at most
+// c + 1 times to float, so each is within a relative (c + 2) 2^-24 of its
+// exact value (the few double roundings of each term included); the computed
+// mean is then within about 2 x 255 times that of the true one, which adds
+// its square to the variance. g below is four times that bound, for room to
+// spare.
+Interval VarianceBounds(const ClassSums& sums) {
+  // A class of at most one level has a variance of exactly 0 either way.
+  if (sums.count <= 1) return {};
+  const double g = 4.0 * (sums.count + 2) * 0x1p-24;
+  const double mean = sums.moments / sums.bins;
+  const double variance = sums.squares / sums.bins - mean * mean;
+  // The cancellation above costs at most a few units of 2^-53 x 255^2 x 256.
+  constexpr double kSlack = 1e-6;
+  const double meanError = 3.0 * 255.0 * g;
+  return {std::max(0.0, variance - kSlack) * (1.0 - 2.0 * g),
+          (variance + kSlack + meanError * meanError) * (1.0 + 3.0 * g)};
+}
+
+// The score of every split that can win; the others, which provably score
+// above the best one, get infinity. The bounds come from sums in double,
+// one pass each way, so only the few splits near the least score take the
+// exact float search, and the scores they get are the very same floats.
+std::array<float, kLevels + 1> SplitScores(const Levels& levels, std::int64_t firstSplit) {
+  std::array<float, kLevels + 1> scores;
+  scores.fill(std::numeric_limits<float>::infinity());
+  const std::int64_t n = levels.count;
+  std::vector<std::int64_t> splits;
+  // Too few levels to be worth bounding; and a split into two single levels
+  // scores exactly 0, which the bounds leave aside.
+  if (n <= 8) {
+    for (std::int64_t k = firstSplit; k <= n; ++k) splits.push_back(k);
+    ScoreSplits(levels, splits, scores);
+    return scores;
+  }
+  const auto add = [&](ClassSums& sums, std::int64_t i) {
+    sums.bins += levels.bin[i];
+    sums.moments += levels.moment[i];
+    sums.squares += levels.level[i] * levels.moment[i];
+    ++sums.count;
+  };
+  std::array<ClassSums, kLevels + 1> below{}, above{};
+  for (std::int64_t k = 1; k <= n; ++k) {
+    below[k] = below[k - 1];
+    add(below[k], k - 1);
+  }
+  for (std::int64_t k = n - 1; k >= 0; --k) {
+    above[k] = above[k + 1];
+    add(above[k], k);
+  }
+  std::array<Interval, kLevels + 1> bounds;
+  constexpr double kRounding = 2.0 * 0x1p-23;  // of the final sum to float, with room
+  double best = std::numeric_limits<double>::infinity();
+  for (std::int64_t k = firstSplit; k <= n; ++k) {
+    const Interval lower = VarianceBounds(below[k]);
+    const Interval upper = VarianceBounds(above[k]);
+    bounds[k] = {(lower.low + upper.low) * (1.0 - kRounding), (lower.high + upper.high) * (1.0 + kRounding)};
+    best = std::min(best, bounds[k].high);
+  }
+  for (std::int64_t k = firstSplit; k <= n; ++k)
+    if (bounds[k].low <= best) splits.push_back(k);
+  ScoreSplits(levels, splits, scores);
   return scores;
 }
 
@@ -134,7 +210,9 @@ std::array<float, kLevels + 1> SplitScores(const Levels& levels) {
 int OtsuThreshold(const Bitmap& picture) {
   const Histogram p = BlueHistogram(picture);
   const Levels levels = OccupiedLevels(p);
-  const std::array<float, kLevels + 1> scores = SplitScores(levels);
+  // Threshold 0 already puts level 0, if it holds pixels, in the lower class.
+  const std::int64_t firstSplit = levels.count > 0 && levels.level[0] == 0 ? 1 : 0;
+  const std::array<float, kLevels + 1> scores = SplitScores(levels, firstSplit);
   int best = 0;
   float bestScore = 0.0f;
   int split = 0;  // how many occupied levels lie at or below t

@@ -2,6 +2,8 @@
 
 #include "platform/Bitmap.h"
 
+#include <vector>
+
 namespace charcell {
 
 // Fills every pixel of the destination from the source by bilinear
@@ -9,5 +11,9 @@ namespace charcell {
 // source, writes only inside the destination, and does nothing when either is
 // empty.
 void ResizeBilinear(const Bitmap& source, Bitmap& destination);
+
+// The source rows ResizeBilinear reads to fill a destination of the given
+// height, by row: two for each destination row, fewer at the bottom edge.
+std::vector<bool> ResizeSourceRows(int sourceHeight, int destinationHeight);
 
 }  // namespace charcell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pictures/PictureEntries.h"
+#include "platform/JpegCodec.h"
 #include "workspace/Workspace.h"
 
 #include <functional>
@@ -33,7 +34,9 @@ void OpenPicture(Workspace& ws, const Bitmap& picture);
 
 // The picture that "All" gives both the views and the colour planes, read
 // once; none for an icon, whose planes come from reading it as a bitmap file.
-// Fails as OpenPictureFile would.
-std::optional<Bitmap> ReadPictureOnce(const std::string& path);
+// Fails as OpenPictureFile would. A reader that needs only some rows of the
+// picture may say which: a JPEG file then has only those decoded, and the
+// other rows hold nothing meaningful.
+std::optional<Bitmap> ReadPictureOnce(const std::string& path, const RowsWanted& rowsWanted = {});
 
 }  // namespace charcell

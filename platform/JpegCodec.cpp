@@ -82,12 +82,20 @@ bool ReadHeader(jpeg_decompress_struct& info, ErrorManager& errors, std::string_
   return true;
 }
 
-bool ReadPixels(jpeg_decompress_struct& info, ErrorManager& errors, Bitmap& picture) {
+// Rows past the end of wanted (all of them when it is empty) are decoded.
+bool ReadPixels(jpeg_decompress_struct& info, ErrorManager& errors, Bitmap& picture, const std::vector<bool>& wanted) {
   if (setjmp(errors.resume)) return false;
   jpeg_start_decompress(&info);
   // No scaling and three components out: each row is exactly a row of the picture.
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = picture.ScanLine(static_cast<int>(info.output_scanline));
+    const JDIMENSION at = info.output_scanline;
+    if (at < wanted.size() && !wanted[at]) {
+      JDIMENSION skipped = 1;
+      while (at + skipped < wanted.size() && !wanted[at + skipped]) ++skipped;
+      jpeg_skip_scanlines(&info, skipped);
+      continue;
+    }
+    JSAMPROW row = picture.ScanLine(static_cast<int>(at));
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
@@ -127,7 +135,9 @@ class DecompressGuard {
 
 }  // namespace
 
-Bitmap DecodeJpeg(std::string_view bytes) {
+Bitmap DecodeJpeg(std::string_view bytes) { return DecodeJpegRows(bytes, {}); }
+
+Bitmap DecodeJpegRows(std::string_view bytes, const RowsWanted& rowsWanted) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   jpeg_progress_mgr progress{};
@@ -145,7 +155,12 @@ Bitmap DecodeJpeg(std::string_view bytes) {
   }
   Bitmap picture =
       NewPicture(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
-  if (!ReadPixels(info, errors, picture)) throw JpegError(common, errors);
+  std::vector<bool> wanted = rowsWanted ? rowsWanted(picture.Height()) : std::vector<bool>();
+  // A skip to the very end leaves the rest of the file unread, and with it a
+  // fault in it: the last row is always decoded, which reads the file to its
+  // end as a whole decoding does.
+  if (!wanted.empty()) wanted.back() = true;
+  if (!ReadPixels(info, errors, picture, wanted)) throw JpegError(common, errors);
   return picture;
 }
 

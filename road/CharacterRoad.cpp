@@ -1,6 +1,9 @@
 #include "road/CharacterRoad.h"
 
+#include "imaging/CellPictureBinarisation.h"
 #include "imaging/ImagingCommands.h"
+#include "imaging/Otsu.h"
+#include "imaging/ResizeBilinear.h"
 #include "pictures/OpenPicture.h"
 
 #include <memory>
@@ -16,10 +19,12 @@ void StartAfresh(Workspace& ws) {
 
 // Normalise, then binarise: the batch's usual road reads the opened picture
 // only through the resampled cell, and after the binarisation only the cell
-// of WorkPlane. It can skip copying the whole picture into the colour planes
-// and whitening WorkPlane outside the cell, and needs no fresh workspace,
-// since every step writes what the next one reads. The record stays the
-// general road's, byte for byte.
+// of WorkPlane. It resamples the picture as it was decoded, binarises the
+// cell straight into WorkPlane, draws no views and needs no fresh workspace,
+// since every step writes what the next one reads. The record, the counts,
+// texts and lists and the cell of WorkPlane stay the general road's, byte for
+// byte; both views show the normalised cell, and the colour planes are left
+// as they were.
 bool ReadsOnlyTheCell(std::span<const PictureStep> steps) {
   return steps.size() == 2 && steps[0].command == PictureCommand::Normalise &&
          steps[1].command == PictureCommand::Binarise;
@@ -31,13 +36,16 @@ CharacterRecord MeasureOnTheCell(Workspace& ws, const std::string& path, const B
   record.path = path;
   record.width = picture.Width();
   record.height = picture.Height();
-  ws.Image1 = picture;
-  ws.ProcessedFlag = 0;
-  NormalisePicture(ws);
-  record.threshold = threshold ? *threshold : ProposeOtsuThreshold(ws);
-  BinariseCell(ws, *record.threshold);
-  record.measurements = MeasureProjections(ws).measurements;
-  record.chainCode = EncodeChainCode(ws);
+  Bitmap cell(CellWidth, CellHeight);
+  ResizeBilinear(picture, cell);
+  record.threshold = threshold ? *threshold : OtsuThreshold(cell);
+  BinariseCellPicture(cell, *record.threshold, ws.WorkPlane);
+  ws.Image1 = cell;
+  ws.Image2 = std::move(cell);
+  ws.Threshold = *record.threshold;
+  ws.ProcessedFlag = 1;
+  record.measurements = MeasureProjections(ws, ThirdView::Skip).measurements;
+  record.chainCode = EncodeChainCode(ws, ThirdView::Skip);
   return record;
 }
 
@@ -60,7 +68,9 @@ CharacterRecord MeasureOpened(Workspace& ws, const std::string& path, std::span<
 
 CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps) {
   if (ReadsOnlyTheCell(steps)) {
-    const std::optional<Bitmap> picture = ReadPictureOnce(path);
+    // The cell's resampling reads only some rows of a tall picture.
+    const auto rowsWanted = [](int height) { return ResizeSourceRows(height, CellHeight); };
+    const std::optional<Bitmap> picture = ReadPictureOnce(path, rowsWanted);
     if (picture && !picture->Empty()) return MeasureOnTheCell(ws, path, *picture, steps[1].threshold);
   }
   StartAfresh(ws);

@@ -28,8 +28,10 @@ struct CharacterRecord {
 // reported (an opened picture never gives one); a failure is thrown with its
 // message, leaving the workspace as far as the road got. The record never
 // depends on what the workspace held before, so one workspace serves any
-// number of pictures; what the road leaves outside the cell of the planes is
-// not part of its result.
+// number of pictures. Its result besides the record is what the feature
+// files and the cell read: the counts, texts and lists and the cell of
+// WorkPlane; what the road leaves in the views and elsewhere in the planes
+// is not part of it.
 CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps);
 
 // The same road for a picture already in memory, measured as the bitmap file

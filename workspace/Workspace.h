@@ -55,6 +55,12 @@ struct Workspace {
   Bitmap Image3;  // the result picture of the feature extraction
 
   static std::unique_ptr<Workspace> Create() { return std::make_unique<Workspace>(); }
+
+  // Workspaces live on large pages where the system offers them: the planes
+  // alone take five hundred small pages, and faulting each one in costs a
+  // short run more than measuring its picture.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory);
 };
 
 }  // namespace charcell

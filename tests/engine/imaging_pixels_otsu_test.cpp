@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 
 #include <string>
@@ -101,6 +103,45 @@ TEST(OtsuThreshold, AgreesWithThePlainSearchOnVariedPictures) {
         SetPixel(picture, x, y, {level, 0, 0});
       }
     ASSERT_EQ(OtsuThreshold(picture), PlainOtsu(picture)) << "round " << round;
+  }
+}
+
+// The search scores exactly only the splits that its bounds cannot rule out,
+// so the hard pictures are those whose best splits score nearly alike:
+// histograms mirrored about a level (equal scores in exact arithmetic, and
+// floats that differ in the last bits), smooth hills of many levels with a
+// flat bottom, and pictures so large that single pixels weigh little.
+TEST(OtsuThreshold, AgreesWithThePlainSearchWhereSplitsScoreNearlyAlike) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 400; ++round) {
+    const int width = round % 5 == 0 ? 400 : CellWidth;
+    const int height = round % 5 == 0 ? 300 : CellHeight;
+    std::array<double, 256> weight{};
+    const int kind = round % 3;
+    const int spread = 1 + static_cast<int>(random() % 60);
+    const int centre = 128 + static_cast<int>(random() % 41) - 20;
+    for (int level = 0; level < 256; ++level) {
+      const int d = std::abs(level - centre);
+      if (kind != 2 && d > 100) continue;  // so that every level has its twin
+      if (kind == 0) {  // mirrored pairs about the centre
+        weight[level] = d <= spread ? 1.0 + static_cast<double>((d * 7919) % 13) : 0.0;
+      } else if (kind == 1) {  // a hill between two mirrored ones: two best splits
+        weight[level] = std::exp(-std::pow((d - spread) / 4.0, 2)) + 0.7 * std::exp(-d * d / 9.0);
+      } else {  // one broad hill over every level
+        weight[level] = 1.0 + std::exp(-std::pow(d / (4.0 + spread), 2)) * (1 + random() % 3);
+      }
+    }
+    double total = 0;
+    for (double w : weight) total += w;
+    Bitmap picture(width, height);
+    std::discrete_distribution<int> pick(weight.begin(), weight.end());
+    // Mirrored histograms are mirrored exactly: each pixel gets its twin.
+    int level = 0;
+    for (int index = 0; index < width * height; ++index) {
+      level = kind != 2 && index % 2 == 1 ? 2 * centre - level : pick(random);
+      SetPixel(picture, index % width, index / width, {level, 0, 0});
+    }
+    ASSERT_EQ(OtsuThreshold(picture), PlainOtsu(picture)) << "round " << round << ", kind " << kind;
   }
 }
 

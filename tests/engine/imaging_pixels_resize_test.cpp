@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace charcell {
 namespace {
@@ -109,6 +113,51 @@ TEST(ResizeBilinear, ALineOrAPointSourceVariesOnlyAlongItsLength) {
   EXPECT_EQ(PixelAt(fromRow, 23, 0), bottom);
 
   EXPECT_EQ(ResizedToCell(Solid(1, 1, top)), Solid(CellWidth, CellHeight, top));
+}
+
+// The resampling the plain way, one byte at a time, as the reference for the
+// faster one: its arithmetic, term by term, is what the results must match.
+Bitmap PlainResizeToCell(const Bitmap& source) {
+  Bitmap cell(CellWidth, CellHeight);
+  const int sw = source.Width(), sh = source.Height();
+  const double xScale = double(CellWidth) / sw, yScale = double(CellHeight) / sh;
+  const auto coordinate = [](int index, double scale) { return scale >= 1.0 ? index / scale : index / scale + scale; };
+  for (int y = 0; y < CellHeight; ++y) {
+    const double sy = coordinate(y, yScale);
+    const int iy = static_cast<int>(std::floor(sy));
+    const double fy = sy - iy;
+    const int iy1 = std::min(iy + 1, sh - 1);
+    for (int x = 0; x < CellWidth; ++x) {
+      const double sx = coordinate(x, xScale);
+      const int ix = static_cast<int>(std::floor(sx));
+      const double fx = sx - ix;
+      const int ix1 = std::min(ix + 1, sw - 1);
+      for (int k = 0; k < 3; ++k) {
+        const int a = source.ScanLine(iy)[3 * ix + k], b = source.ScanLine(iy)[3 * ix1 + k];
+        const int c = source.ScanLine(iy1)[3 * ix + k], d = source.ScanLine(iy1)[3 * ix1 + k];
+        const double value = a + (b - a) * fx + (c - a) * fy + (a + d - b - c) * fx * fy;
+        cell.ScanLine(y)[3 * x + k] = static_cast<std::uint8_t>(static_cast<int>(value));
+      }
+    }
+  }
+  return cell;
+}
+
+// Random bytes give the largest differences between neighbours; the sizes
+// shrink and enlarge each way, down to a single row or column.
+TEST(ResizeBilinear, AgreesWithThePlainResamplingOnRandomPictures) {
+  std::mt19937 random(11);
+  const int sizes[][2] = {{160, 240}, {46, 90}, {1, 1},    {1, 300},  {300, 1},   {2000, 33},
+                          {45, 91},   {47, 89}, {641, 963}, {13, 700}, {333, 500}, {5, 7}, {120, 180}, {60, 45}};
+  std::vector<std::array<int, 2>> all;
+  for (const auto& size : sizes) all.push_back({size[0], size[1]});
+  for (int n = 0; n < 60; ++n) all.push_back({1 + static_cast<int>(random() % 400), 1 + static_cast<int>(random() % 400)});
+  for (const auto& size : all) {
+    Bitmap source(size[0], size[1]);
+    for (int y = 0; y < size[1]; ++y)
+      for (int x = 0; x < 3 * size[0]; ++x) source.ScanLine(y)[x] = static_cast<std::uint8_t>(random());
+    ASSERT_EQ(ResizedToCell(source), PlainResizeToCell(source)) << size[0] << " x " << size[1];
+  }
 }
 
 TEST(PerformanceCounter, MeasuresMilliseconds) {

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace charcell {
 namespace {
@@ -130,6 +131,69 @@ TEST(JpegCodec, AFileThatEndsEarlyIsRefusedWithTheDecodersMessage) {
     for (const std::size_t cut : cuts) {
       EXPECT_EQ(FailureOf(jpeg->substr(0, cut)), "Premature end of JPEG file")
           << (jpeg == &baseline ? "baseline" : "progressive") << ", cut after " << cut << " of " << jpeg->size();
+    }
+  }
+}
+
+std::string GreyJpeg(int width, int height) {
+  QImage image(width, height, QImage::Format_Grayscale8);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.scanLine(y)[x] = static_cast<std::uint8_t>((x * 5 + y * 3) % 251);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, "JPEG", 80));
+  return bytes.toStdString();
+}
+
+// Rows passed over still go through the decoder's upsampling context, so the
+// rows around them must come out as a whole decoding gives them; and the file
+// is still read to its end, so a file cut short anywhere fails alike.
+TEST(JpegCodec, DecodingOnlySomeRowsGivesThoseRowsAndTheSameFaults) {
+  const std::string colour = EncodeJpeg(SmoothPicture(150, 601));  // chroma halved both ways
+  const std::string grey = GreyJpeg(97, 333);
+  const std::string progressive = testing::ProgressiveJpeg(80);
+  const RowsWanted patterns[] = {
+      [](int height) {  // every third row, and the last
+        std::vector<bool> wanted(height);
+        for (int y = 0; y < height; y += 3) wanted[y] = true;
+        wanted[height - 1] = true;
+        return wanted;
+      },
+      [](int height) {  // one row in the middle
+        std::vector<bool> wanted(height);
+        wanted[height / 2] = true;
+        return wanted;
+      },
+      [](int height) {  // the first rows only
+        std::vector<bool> wanted(height);
+        wanted[0] = wanted[1] = true;
+        return wanted;
+      },
+  };
+  for (const std::string* jpeg : {&colour, &grey, &progressive}) {
+    const Bitmap whole = DecodeJpeg(*jpeg);
+    for (std::size_t p = 0; p < std::size(patterns); ++p) {
+      const Bitmap some = DecodeJpegRows(*jpeg, patterns[p]);
+      ASSERT_EQ(some.Width(), whole.Width());
+      ASSERT_EQ(some.Height(), whole.Height());
+      const std::vector<bool> wanted = patterns[p](whole.Height());
+      for (int y = 0; y < whole.Height(); ++y) {
+        if (!wanted[static_cast<std::size_t>(y)]) continue;
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(some.ScanLine(y)), 3 * static_cast<std::size_t>(whole.Width())),
+                  std::string(reinterpret_cast<const char*>(whole.ScanLine(y)), 3 * static_cast<std::size_t>(whole.Width())))
+            << "pattern " << p << ", row " << y << " of " << whole.Height();
+      }
+      const std::size_t scan = HeaderSegments(*jpeg).at(0xDA);
+      for (const std::size_t cut : {scan + 12, scan + (jpeg->size() - scan) / 2, jpeg->size() - 2}) {
+        std::string failure = "(decoded)";
+        try {
+          DecodeJpegRows(jpeg->substr(0, cut), patterns[p]);
+        } catch (const Failure& error) {
+          failure = error.what();
+        }
+        EXPECT_EQ(failure, FailureOf(jpeg->substr(0, cut))) << "pattern " << p << ", cut after " << cut;
+      }
     }
   }
 }

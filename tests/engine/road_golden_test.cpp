@@ -1,10 +1,13 @@
 #include "engine/pictures_fixtures.h"
+#include "imaging/ImagingCommands.h"
+#include "pictures/OpenPicture.h"
 #include "platform/BitmapFile.h"
 #include "platform/JpegCodec.h"
 #include "road/CharacterRoad.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,21 @@ std::string GreyJpegFile(int width, int height) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   EXPECT_TRUE(image.save(&buffer, "JPEG", 85));
+  return bytes.toStdString();
+}
+
+std::string ProgressiveColourJpegFile(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB888);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int k = 0; k < 3; ++k) image.scanLine(y)[3 * x + k] = Shade(x, y, width, height, 2 - k);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "JPEG");
+  writer.setProgressiveScanWrite(true);
+  writer.setQuality(80);
+  EXPECT_TRUE(writer.write(image));
   return bytes.toStdString();
 }
 
@@ -182,6 +200,14 @@ class RoadCorpus : public testing::PictureFolder {
 
   void Add(const std::string& name, const std::string& bytes) { paths_.push_back(Write(name, bytes)); }
 
+  // Tall JPEG pictures, of which the usual road decodes only the rows its
+  // resampling reads; outside the fingerprinted corpus.
+  std::vector<std::string> TallJpegs() {
+    return {Write("colour-300x1400.jpg", EncodeJpeg(ColourPicture(300, 1400))),
+            Write("progressive-210x900.jpg", ProgressiveColourJpegFile(210, 900)),
+            Write("grey-90x777.jpg", GreyJpegFile(90, 777))};
+  }
+
   // The records of one road over the corpus, each picture on a fresh workspace.
   std::string Records(const std::vector<PictureStep>& steps) const {
     std::string text;
@@ -206,6 +232,47 @@ TEST_F(RoadCorpus, OneWorkspaceServesEveryRoadInTurn) {
       auto fresh = Workspace::Create();
       ASSERT_EQ(RecordText(MeasureCharacter(*shared, path, steps)), RecordText(MeasureCharacter(*fresh, path, steps)))
           << path << ", road \"" << golden.road << '"';
+    }
+  }
+}
+
+// What the feature files and the cell are made of, as the usual road leaves it.
+std::string CellAndTexts(const Workspace& ws) {
+  std::string text = ws.ColumnCountText + '|' + ws.RowCountText + '|' + ws.ChainCodeText + '|';
+  for (const StringList* list :
+       {&ws.ColumnCountList, &ws.RowCountList, &ws.CentreColumnList, &ws.CentreRowList, &ws.AreaList})
+    text += list->FileBytes() + '|';
+  for (int y = 0; y < CellHeight; ++y)
+    for (int x = 0; x < CellWidth; ++x) text += std::to_string(ws.WorkPlane[y][x]) + (x + 1 < CellWidth ? " " : "\n");
+  for (const auto& row : ws.CellCopy)
+    for (std::int32_t value : row) text += std::to_string(value) + ',';
+  return text;
+}
+
+// The usual road, which takes a shorter way, leaves the cell, the counts,
+// texts and lists that the window's commands one after another leave.
+TEST_F(RoadCorpus, TheUsualRoadLeavesWhatTheCommandsLeave) {
+  auto road = Workspace::Create();
+  std::vector<std::string> paths = paths_;
+  for (const std::string& tall : TallJpegs()) paths.push_back(tall);
+  for (const std::string& path : paths) {
+    for (const std::optional<int> threshold : {std::optional<int>(), std::optional<int>(128)}) {
+      const PictureStep steps[] = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, threshold}};
+      const CharacterRecord record = MeasureCharacter(*road, path, steps);
+
+      auto commands = Workspace::Create();
+      OpenPictureFile(*commands, path);
+      NormalisePicture(*commands);
+      const int level = threshold ? *threshold : ProposeOtsuThreshold(*commands);
+      BinarisePicture(*commands, level);
+      const Measurements measurements = MeasureProjections(*commands).measurements;
+      const std::vector<std::int32_t> codes = EncodeChainCode(*commands);
+
+      EXPECT_EQ(record.threshold, level) << path;
+      EXPECT_EQ(record.measurements.columns, measurements.columns) << path;
+      EXPECT_EQ(record.measurements.rows, measurements.rows) << path;
+      EXPECT_EQ(record.chainCode, codes) << path;
+      ASSERT_EQ(CellAndTexts(*road), CellAndTexts(*commands)) << path << ", threshold " << level;
     }
   }
 }
