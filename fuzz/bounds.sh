@@ -18,9 +18,14 @@ fuzz_targets=(bitmap_file_fuzzer jpeg_fuzzer road_fuzzer replay_words_fuzzer bat
 # folder of the inputs kept from its findings; `bounds`, libFuzzer's memory
 # and time flags, for every run; `search`, the flags of a search only (a run
 # over files given one by one must not have -max_len, which would cut them);
-# `check_runs`, the number of inputs its test runs.
+# `check_runs`, the number of inputs its test runs, and `check_seconds`, the
+# most time the test gives them: libFuzzer also steers by comparisons of
+# addresses, which differ from one process to the next, so the same number
+# of inputs from the same seed may find the files that claim large pictures
+# early or not at all, and take two seconds or two minutes.
 fuzz_settings() {
   bounds=(-rss_limit_mb=2048 -timeout=300)
+  check_seconds=40
   regressions="$fuzz_dir/regressions/$1"
   case "$1" in
     bitmap_file_fuzzer)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A fuzz target's test: every input kept from its findings, then a short
-# search from its seeds that is the same on every run (a fixed number of
-# inputs and a fixed random seed), under the bounds of a real search. What the
+# search from its seeds (a fixed number of inputs from a fixed random seed,
+# within a time cap; see bounds.sh), under the bounds of a real search. What the
 # search finds new goes to a scratch corpus, never into the repository; a
 # finding is kept in OUTPUT_DIR as <target>-crash-..., -timeout-... or -oom-....
 #
@@ -24,4 +24,4 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-"$binary" "${bounds[@]}" "${search[@]}" "${prefix[@]}" -runs="$check_runs" -seed=1 -print_final_stats=1 "$scratch" "${seeds[@]}"
+"$binary" "${bounds[@]}" "${search[@]}" "${prefix[@]}" -runs="$check_runs" -max_total_time="$check_seconds" -seed=1 -print_final_stats=1 "$scratch" "${seeds[@]}"
