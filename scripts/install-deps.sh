@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-image-formats-plugins libgl-dev
   libjpeg-dev libgtest-dev libbenchmark-dev
   fonts-wqy-microhei python3
+  # the fuzz targets: clang with libFuzzer and the sanitizers' run-time
+  clang libclang-rt-14-dev
   # Qt's own texts (the file dialogs, the message boxes) in Traditional Chinese
   qt6-translations-l10n
   # what the tests alone use: the README's pipeline, the record schema, and

@@ -1,0 +1,45 @@
+// Any bytes as a BMP file. What decodes must come back pixel for pixel from
+// the 24-bit file the encoder writes of it, and that file must be written the
+// same way again; what is refused must be refused with the reader's own
+// message, which names what was wrong in brackets.
+
+#include "platform/BitmapFile.h"
+#include "platform/Failure.h"
+#include "platform/PictureLimits.h"
+#include "support/Expect.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace charcell {
+namespace {
+
+bool RefusedAsItShouldBe(const std::string& message) {
+  return (message.starts_with("Bitmap image is not valid. (") && message.ends_with(")")) ||
+         message.starts_with("There is not enough memory for a picture of ");
+}
+
+}  // namespace
+}  // namespace charcell
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace charcell;
+  Bitmap picture;
+  try {
+    picture = DecodeBitmapFile(std::string_view(reinterpret_cast<const char*>(data), size));
+  } catch (const Failure& failure) {
+    FUZZ_EXPECT(RefusedAsItShouldBe(failure.what()));
+    return 0;
+  }
+  FUZZ_EXPECT(!picture.Empty() && WithinPictureLimit(picture.Width(), picture.Height()));
+
+  const std::string file = EncodeBitmapFile(picture);
+  const std::size_t stride = (static_cast<std::size_t>(picture.Width()) * 3 + 3) / 4 * 4;
+  FUZZ_EXPECT(file.size() == 54 + stride * static_cast<std::size_t>(picture.Height()));
+  const Bitmap again = DecodeBitmapFile(file);
+  FUZZ_EXPECT(again == picture);
+  FUZZ_EXPECT(EncodeBitmapFile(again) == file);
+  return 0;
+}

@@ -1,0 +1,52 @@
+// Any bytes as a JPEG file. What decodes must encode again, and the file the
+// encoder writes must decode to a picture of the same size; what is refused
+// must be refused with one of the reader's own messages.
+
+#include "platform/Failure.h"
+#include "platform/JpegCodec.h"
+#include "platform/PictureLimits.h"
+#include "support/Expect.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace charcell {
+namespace {
+
+// "JPEG error #" and the decoder's message number.
+bool IsDecoderFault(const std::string& message) {
+  constexpr std::string_view prefix = "JPEG error #";
+  return message.starts_with(prefix) && message.size() > prefix.size() &&
+         std::all_of(message.begin() + prefix.size(), message.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool RefusedAsItShouldBe(const std::string& message) {
+  return IsDecoderFault(message) || message == "Premature end of JPEG file" ||
+         message == "The JPEG picture has too many scans to open (more than " + std::to_string(kMaxJpegScans) + ")." ||
+         message.starts_with("The JPEG picture is too large to open (") ||
+         message.starts_with("There is not enough memory for a picture of ");
+}
+
+}  // namespace
+}  // namespace charcell
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace charcell;
+  Bitmap picture;
+  try {
+    picture = DecodeJpeg(std::string_view(reinterpret_cast<const char*>(data), size));
+  } catch (const Failure& failure) {
+    FUZZ_EXPECT(RefusedAsItShouldBe(failure.what()));
+    return 0;
+  }
+  FUZZ_EXPECT(!picture.Empty() && WithinPictureLimit(picture.Width(), picture.Height()));
+
+  const std::string file = EncodeJpeg(picture);
+  const Bitmap again = DecodeJpeg(file);
+  FUZZ_EXPECT(again.Width() == picture.Width() && again.Height() == picture.Height());
+  FUZZ_EXPECT(EncodeJpeg(picture) == file);
+  return 0;
+}
