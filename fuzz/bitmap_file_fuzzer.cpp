@@ -4,12 +4,11 @@
 // message, which names what was wrong in brackets.
 
 #include "platform/BitmapFile.h"
-#include "platform/Failure.h"
-#include "platform/PictureLimits.h"
-#include "support/Expect.h"
+#include "support/DecodedOrRefused.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,14 +25,9 @@ bool RefusedAsItShouldBe(const std::string& message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace charcell;
-  Bitmap picture;
-  try {
-    picture = DecodeBitmapFile(std::string_view(reinterpret_cast<const char*>(data), size));
-  } catch (const Failure& failure) {
-    FUZZ_EXPECT(RefusedAsItShouldBe(failure.what()));
-    return 0;
-  }
-  FUZZ_EXPECT(!picture.Empty() && WithinPictureLimit(picture.Width(), picture.Height()));
+  const std::optional<Bitmap> decoded = fuzz::DecodedOrRefused(data, size, DecodeBitmapFile, RefusedAsItShouldBe);
+  if (!decoded) return 0;
+  const Bitmap& picture = *decoded;
 
   const std::string file = EncodeBitmapFile(picture);
   const std::size_t stride = (static_cast<std::size_t>(picture.Width()) * 3 + 3) / 4 * 4;

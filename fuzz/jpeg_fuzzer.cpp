@@ -2,14 +2,14 @@
 // encoder writes must decode to a picture of the same size; what is refused
 // must be refused with one of the reader's own messages.
 
-#include "platform/Failure.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureLimits.h"
-#include "support/Expect.h"
+#include "support/DecodedOrRefused.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,14 +35,9 @@ bool RefusedAsItShouldBe(const std::string& message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace charcell;
-  Bitmap picture;
-  try {
-    picture = DecodeJpeg(std::string_view(reinterpret_cast<const char*>(data), size));
-  } catch (const Failure& failure) {
-    FUZZ_EXPECT(RefusedAsItShouldBe(failure.what()));
-    return 0;
-  }
-  FUZZ_EXPECT(!picture.Empty() && WithinPictureLimit(picture.Width(), picture.Height()));
+  const std::optional<Bitmap> decoded = fuzz::DecodedOrRefused(data, size, DecodeJpeg, RefusedAsItShouldBe);
+  if (!decoded) return 0;
+  const Bitmap& picture = *decoded;
 
   const std::string file = EncodeJpeg(picture);
   const Bitmap again = DecodeJpeg(file);
