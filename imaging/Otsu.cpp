@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <vector>
+#include <span>
 
 namespace charcell {
 
@@ -109,7 +109,7 @@ __attribute__((target_clones("avx", "default"))) void ClassVariances(const Level
 
 // The exact scores of the given splits, four at a time: split k puts the k
 // lowest occupied levels in the lower class.
-void ScoreSplits(const Levels& levels, const std::vector<std::int64_t>& splits, std::array<float, kLevels + 1>& scores) {
+void ScoreSplits(const Levels& levels, std::span<const std::int64_t> splits, std::array<float, kLevels + 1>& scores) {
   const std::int64_t n = levels.count;
   for (std::size_t at = 0; at < splits.size(); at += kLanes) {
     std::int64_t split[kLanes], none[kLanes], all[kLanes];
@@ -167,12 +167,15 @@ std::array<float, kLevels + 1> SplitScores(const Levels& levels, std::int64_t fi
   std::array<float, kLevels + 1> scores;
   scores.fill(std::numeric_limits<float>::infinity());
   const std::int64_t n = levels.count;
-  std::vector<std::int64_t> splits;
+  // The splits to score exactly, kept without a heap allocation: this runs
+  // once a picture.
+  std::array<std::int64_t, kLevels + 1> chosen;
+  std::size_t count = 0;
   // Too few levels to be worth bounding; and a split into two single levels
   // scores exactly 0, which the bounds leave aside.
   if (n <= 8) {
-    for (std::int64_t k = firstSplit; k <= n; ++k) splits.push_back(k);
-    ScoreSplits(levels, splits, scores);
+    for (std::int64_t k = firstSplit; k <= n; ++k) chosen[count++] = k;
+    ScoreSplits(levels, std::span(chosen.data(), count), scores);
     return scores;
   }
   const auto add = [&](ClassSums& sums, std::int64_t i) {
@@ -200,8 +203,8 @@ std::array<float, kLevels + 1> SplitScores(const Levels& levels, std::int64_t fi
     best = std::min(best, bounds[k].high);
   }
   for (std::int64_t k = firstSplit; k <= n; ++k)
-    if (bounds[k].low <= best) splits.push_back(k);
-  ScoreSplits(levels, splits, scores);
+    if (bounds[k].low <= best) chosen[count++] = k;
+  ScoreSplits(levels, std::span(chosen.data(), count), scores);
   return scores;
 }
 
