@@ -1,6 +1,7 @@
 #include "app/PicturePreview.h"
 
 #include "platform/PictureFile.h"
+#include "platform/qt/BitmapImage.h"
 
 #include <exception>
 
@@ -8,8 +9,7 @@ namespace charcell {
 
 QImage PreviewPicture(const QString& path, const QSize& box) {
   try {
-    return LoadPictureOfAnyFormat(path.toStdString())
-        .image()
+    return ImageOfBitmap(LoadPictureOfAnyFormat(path.toStdString()))
         .scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   } catch (const std::exception&) {
     // A file that cannot be opened simply has no preview; opening it says why.

@@ -14,6 +14,7 @@
 #include "pictures/OpenPicture.h"
 #include "pictures/SavePicture.h"
 #include "platform/Failure.h"
+#include "platform/qt/BitmapImage.h"
 
 #include <QChartView>
 #include <QDir>
@@ -114,7 +115,7 @@ void ShowPicture(QLabel* view, const Bitmap& picture, QSize box, Enlarge enlarge
   if (picture.Empty()) {
     view->clear();
   } else {
-    view->setPixmap(ShownPicture(picture.image(), box, enlarge));
+    view->setPixmap(ShownPicture(ImageOfBitmap(picture), box, enlarge));
   }
 }
 
@@ -373,14 +374,14 @@ void TForm1::RunPictureCommand(PictureCheck (*command)(Workspace&), const char* 
 void TForm1::ShowPictures() {
   ShowPicture(Image1, ws_.Image1, kImage1Box, Enlarge::TinyPictures);
   if (image1FitsPicture_ && !ws_.Image1.Empty())
-    Image1->resize(ShownSize(ws_.Image1.image().size(), kImage1Box, Enlarge::TinyPictures));
+    Image1->resize(ShownSize(QSize(ws_.Image1.Width(), ws_.Image1.Height()), kImage1Box, Enlarge::TinyPictures));
   // Once stretched, the second view scales its picture itself.
-  ShowPicture(Image2, ws_.Image2, Image2->hasScaledContents() ? ws_.Image2.image().size() : Image2->size(),
+  ShowPicture(Image2, ws_.Image2, Image2->hasScaledContents() ? QSize(ws_.Image2.Width(), ws_.Image2.Height()) : Image2->size(),
               Enlarge::Never);
   ShowPicture(Image3, ws_.Image3, kImage3Box, Enlarge::Never);
   if (zoom_ != nullptr && zoomedView_ != 0) {
     const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
-    zoom_->UpdatePicture(QString("Image%1").arg(zoomedView_), pictures[zoomedView_ - 1]->image());
+    zoom_->UpdatePicture(QString("Image%1").arg(zoomedView_), ImageOfBitmap(*pictures[zoomedView_ - 1]));
   }
   ShowGreyLevels();
 }
@@ -475,7 +476,7 @@ void TForm1::ShowZoom(int view) {
   }
   zoomedView_ = view;
   const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
-  zoom_->ShowPicture(QString("Image%1").arg(view), pictures[view - 1]->image());
+  zoom_->ShowPicture(QString("Image%1").arg(view), ImageOfBitmap(*pictures[view - 1]));
   ShowGreyLevels();
   zoom_->show();
   zoom_->raise();

@@ -1,9 +1,7 @@
 #include "cli/BatchInputs.h"
 
 #include "platform/PictureFile.h"
-
-#include <QByteArray>
-#include <QImageReader>
+#include "platform/QtGuiLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,11 +41,7 @@ bool BatchInputs::LooksLikePicture(const std::filesystem::path& path) const {
   if (HasPictureKind(path.string())) return true;  // the window's own kinds
   const std::string extension = LowerExtension(path);
   if (extension.empty()) return false;
-  if (!qtExtensions_) {
-    qtExtensions_.emplace();
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-      qtExtensions_->push_back(format.toLower().toStdString());
-  }
+  if (!qtExtensions_) qtExtensions_ = QtReaderFormats();
   return std::find(qtExtensions_->begin(), qtExtensions_->end(), extension) != qtExtensions_->end();
 }
 

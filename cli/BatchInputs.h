@@ -80,8 +80,8 @@ class BatchInputs {
   std::vector<Folder> folders_;
   std::unordered_set<std::string> seen_;   // normalised absolute paths
   // What Qt's readers decode, lower case, no dot; asked for only when a name
-  // is of none of the window's own kinds, since asking loads every image
-  // plugin, which costs a short run more than its pictures.
+  // is of none of the window's own kinds, since asking loads Qt GUI and
+  // every image plugin, which costs a short run more than its pictures.
   mutable std::optional<std::vector<std::string>> qtExtensions_;
 };
 

@@ -1,10 +1,13 @@
 #include "cli/Batch.h"
-#include "cli/QtApplication.h"
+#include "cli/DrawsCharts.h"
 #include "cli/Replay.h"
+#include "platform/Failure.h"
+#include "platform/QtGuiLibrary.h"
 
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -13,8 +16,13 @@ int main(int argc, char** argv) {
   // writer's half-written stream from another thread.
   std::cin.tie(nullptr);
   std::ios::sync_with_stdio(false);
-  int qtArgc = 1;
-  const auto application = charcell::MakeQtApplication(qtArgc, argv, charcell::DrawsCharts(args));
+  std::optional<charcell::HeadlessQtGui> qtGui;
+  try {
+    if (charcell::DrawsCharts(args)) qtGui.emplace("charcell-cli");
+  } catch (const charcell::Failure& failure) {
+    std::cerr << "charcell-cli: " << failure.what() << '\n';
+    return 1;
+  }
   if (!args.empty() && args.front() == "batch")
     return charcell::RunBatch({args.begin() + 1, args.end()}, std::cin, std::cout, std::cerr, ::isatty(2) != 0);
   return charcell::RunReplay(args, std::cout, std::cerr);

@@ -60,7 +60,7 @@ bool HasThreshold(const std::vector<PictureStep>& road) {
 }  // namespace charcell
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  charcell::fuzz::StartQt(true);
+  charcell::fuzz::StartQt();
   return 0;
 }
 

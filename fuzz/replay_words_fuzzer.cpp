@@ -109,7 +109,7 @@ void ExpectFilesWritten(const std::vector<Step>& steps) {
 }  // namespace charcell
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  charcell::fuzz::StartQt(true);
+  charcell::fuzz::StartQt();
   return 0;
 }
 

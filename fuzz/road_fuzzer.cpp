@@ -25,7 +25,6 @@
 #include "support/Expect.h"
 #include "support/FuzzFolder.h"
 #include "support/RecordCheck.h"
-#include "support/StartQt.h"
 
 #include <algorithm>
 #include <array>
@@ -141,11 +140,6 @@ void ExpectValidRecordEverywhere(const BatchRecord& record) {
 
 }  // namespace
 }  // namespace charcell
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  charcell::fuzz::StartQt(false);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace charcell;

@@ -1,18 +1,23 @@
 #include "platform/Bitmap.h"
 
+#include <cstring>
+
 namespace charcell {
 
-Bitmap::Bitmap(int width, int height) : image_(width, height, QImage::Format_BGR888) {
-  image_.fill(Qt::white);
+Bitmap::Bitmap(int width, int height) {
+  if (width < 1 || height < 1) return;
+  width_ = width;
+  height_ = height;
+  stride_ = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  pixels_.assign(stride_ * static_cast<std::size_t>(height), 0xFF);
 }
 
-Bitmap Bitmap::fromImage(const QImage& image) {
-  Bitmap bitmap;
-  if (image.isNull()) return bitmap;
-  bitmap.image_ = image.format() == QImage::Format_BGR888
-                      ? image
-                      : image.convertToFormat(QImage::Format_BGR888);
-  return bitmap;
+bool operator==(const Bitmap& a, const Bitmap& b) {
+  if (a.width_ != b.width_ || a.height_ != b.height_) return false;
+  for (int y = 0; y < a.height_; ++y) {
+    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<std::size_t>(a.width_) * 3) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace charcell

@@ -19,8 +19,9 @@ struct LineChart {
 // Draws the chart at the given size, flat, without a legend: a gradient
 // panel with the title at the top, a white plot area, the left axis fixed,
 // the bottom axis fitted to the points (0 to 1 when there are fewer than
-// two) with a tick every ten, the series a red line. Needs only Qt GUI (a
-// QGuiApplication for the fonts), so it runs wherever the engine does.
+// two) with a tick every ten, the series a red line. Drawn by Qt GUI, which
+// needs an application object for the fonts (HeadlessQtGui in a program
+// without a window), so it runs wherever the engine does.
 Bitmap PaintLineChart(const LineChart& chart, int width, int height);
 
 }  // namespace charcell

@@ -4,11 +4,7 @@
 #include "platform/Failure.h"
 #include "platform/FileWriter.h"
 #include "platform/JpegCodec.h"
-#include "platform/PictureLimits.h"
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageReader>
+#include "platform/QtGuiLibrary.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace charcell {
 namespace {
@@ -72,20 +69,19 @@ Failure UnknownExtension(const std::string& path) {
 // reader takes the bytes, notValid when the reader fails on them.
 Bitmap DecodeWithQt(const std::string& bytes, const char* format, const Failure& cannotRead,
                     const Failure& notValid) {
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, format);
-  reader.setDecideFormatFromContent(*format == '\0');
-  if (!reader.canRead()) throw cannotRead;
-  const QSize size = reader.size();
-  if (size.isValid() && !WithinPictureLimit(size.width(), size.height())) {
-    throw Failure("The picture is too large to open (" + std::to_string(size.width()) + " x " +
-                  std::to_string(size.height()) + " pixels).");
+  QtDecoded decoded = QtGui().decode(bytes, format);
+  switch (decoded.outcome) {
+    case QtDecoding::Decoded:
+      return std::move(decoded.picture);
+    case QtDecoding::NoReader:
+      throw cannotRead;
+    case QtDecoding::TooLarge:
+      throw Failure("The picture is too large to open (" + std::to_string(decoded.width) + " x " +
+                    std::to_string(decoded.height) + " pixels).");
+    case QtDecoding::NotValid:
+      break;
   }
-  const QImage image = reader.read();
-  if (image.isNull()) throw notValid;
-  return Bitmap::fromImage(image);
+  throw notValid;
 }
 
 }  // namespace

@@ -2,17 +2,19 @@
 
 #include "platform/Failure.h"
 
+#include <new>
 #include <string>
 
 namespace charcell {
 
 Bitmap NewPicture(int width, int height) {
-  Bitmap picture(width, height);
-  if (picture.Empty()) {
-    throw Failure("There is not enough memory for a picture of " + std::to_string(width) + " x " +
-                  std::to_string(height) + " pixels.");
+  try {
+    Bitmap picture(width, height);
+    if (!picture.Empty()) return picture;
+  } catch (const std::bad_alloc&) {
   }
-  return picture;
+  throw Failure("There is not enough memory for a picture of " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels.");
 }
 
 }  // namespace charcell

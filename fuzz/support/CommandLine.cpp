@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/BitmapFile.h"
 #include "platform/JpegCodec.h"
+#include "platform/qt/BitmapImage.h"
 
 #include <QBuffer>
 
@@ -45,7 +46,7 @@ std::string PngOf(const Bitmap& picture) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  picture.image().save(&buffer, "PNG");
+  ImageOfBitmap(picture).save(&buffer, "PNG");
   return bytes.toStdString();
 }
 

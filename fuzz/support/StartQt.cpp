@@ -1,6 +1,6 @@
 #include "support/StartQt.h"
 
-#include "cli/QtApplication.h"
+#include "platform/QtGuiLibrary.h"
 
 // Fontconfig, which Qt asks for fonts when the charts are drawn, keeps its
 // cache until the process ends; that is not a leak of ours.
@@ -8,12 +8,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace charcell::fuzz {
 
-void StartQt(bool drawsCharts) {
-  // Qt keeps argc and argv for the application's lifetime.
-  static int argc = 1;
-  static char name[] = "charcell-fuzz";
-  static char* argv[] = {name, nullptr};
-  static const auto application = MakeQtApplication(argc, argv, drawsCharts);
+void StartQt() {
+  static const HeadlessQtGui application("charcell-fuzz");
 }
 
 }  // namespace charcell::fuzz

@@ -2,9 +2,8 @@
 
 namespace charcell::fuzz {
 
-// The application object the command line would make, made once for the
-// whole run: a widget application on the offscreen platform when charts may
-// be drawn, a core one otherwise; Qt's diagnostics stay off the fuzzer's log.
-void StartQt(bool drawsCharts);
+// The application object the command line makes when it may draw charts,
+// made once for the whole run; Qt's diagnostics stay off the fuzzer's log.
+void StartQt();
 
 }  // namespace charcell::fuzz

@@ -1,3 +1,4 @@
+#include "platform/qt/BitmapImage.h"
 #include "platform/Bitmap.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureLimits.h"
@@ -28,7 +29,7 @@ TEST(CliOpenJpeg, AFileCutShortOrWithTooManyScansEndsTheRunWithItsMessage) {
   for (int y = 20; y < 70; ++y) {
     for (int x = 18; x < 28; ++x) character.setPixel(x, y, qRgb(10, 10, 10));
   }
-  const std::string jpeg = EncodeJpeg(Bitmap::fromImage(character));
+  const std::string jpeg = EncodeJpeg(BitmapOfImage(character));
   struct Case {
     std::string name, bytes, message;
   };

@@ -1,6 +1,7 @@
 #include "features/FeatureCommands.h"
 #include "features_fixtures.h"
 #include "features/FeatureCharts.h"
+#include "platform/qt/BitmapImage.h"
 #include "platform/Failure.h"
 #include "support/TempDir.h"
 
@@ -148,7 +149,7 @@ TEST(FeaturesFiles, ChartPicturesAreBmpFilesOfTheChartsClientArea) {
                                      static_cast<int>(bytes.size()), "BMP"));
     ASSERT_EQ(decoded.width(), 398);
     ASSERT_EQ(decoded.height(), 118);
-    const QImage drawn = PaintLineChart(chart.chart, 398, 118).image();
+    const QImage drawn = ImageOfBitmap(PaintLineChart(chart.chart, 398, 118));
     EXPECT_TRUE(decoded.convertToFormat(QImage::Format_RGB32) == drawn.convertToFormat(QImage::Format_RGB32));
     int red = 0;
     for (int y = 0; y < 118; ++y)

@@ -1,4 +1,5 @@
 #include "engine/pictures_fixtures.h"
+#include "platform/qt/BitmapImage.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "platform/JpegCodec.h"
@@ -72,7 +73,7 @@ TEST(JpegCodec, EncodesABaselineColourFileAtQuality90ThatDecodesBackClosely) {
   ASSERT_EQ(decoded.Height(), 40);
   EXPECT_LE(LargestDifference(decoded, picture), 10);
   // Blue stays blue: another decoder reading the same file agrees.
-  const Bitmap byQt = Bitmap::fromImage(QImage::fromData(QByteArray::fromStdString(bytes), "JPG"));
+  const Bitmap byQt = BitmapOfImage(QImage::fromData(QByteArray::fromStdString(bytes), "JPG"));
   ASSERT_EQ(byQt.Width(), 48);
   EXPECT_LE(LargestDifference(decoded, byQt), 3);
 }

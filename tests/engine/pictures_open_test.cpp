@@ -1,5 +1,6 @@
 #include "engine/pictures_fixtures.h"
 #include "pictures/OpenPicture.h"
+#include "platform/qt/BitmapImage.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "platform/JpegCodec.h"
@@ -359,7 +360,7 @@ TEST_F(OpenPictureTest, ASmallerPictureReplacesOnlyItsOwnPartOfThePlanes) {
 TEST_F(OpenPictureTest, TheAllEntryAlsoReadsAnyFormatQtReads) {
   const Bitmap picture = PatternPicture(9, 5);
   const std::string png = Path("scan.png");
-  ASSERT_TRUE(picture.image().save(QString::fromStdString(png), "PNG"));
+  ASSERT_TRUE(ImageOfBitmap(picture).save(QString::fromStdString(png), "PNG"));
   OpenPictureFile(*ws_, png);
   EXPECT_TRUE(ws_->Image1 == picture);
   EXPECT_TRUE(ws_->Image2 == picture);

@@ -1,4 +1,5 @@
 #include "app/GreyHistogram.h"
+#include "platform/qt/BitmapImage.h"
 #include "app/TForm1.h"
 #include "app/ZoomView.h"
 #include "app/ZoomWindow.h"
@@ -103,7 +104,7 @@ TEST_F(DailyUse, APictureOfAnySizeLeavesEveryControlWhereTheDesignPutsIt) {
   // Enlarged pixel for pixel: each of the tiny picture's pixels is a block of one colour.
   Open(Save(dir_, "tiny.png", BarImage(5, 5), "PNG"));
   const QImage shown = form_.Image1->pixmap().toImage();
-  const QImage tiny = ws_->Image1.image();
+  const QImage tiny = ImageOfBitmap(ws_->Image1);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 5; ++x) {
       EXPECT_EQ(shown.pixel(x * 48, y * 48), tiny.pixel(x, y));
@@ -287,7 +288,7 @@ TEST_F(DailyUse, TheZoomWindowMagnifiesReportsThePixelAndShowsTheGreyLevels) {
   ASSERT_NE(zoom, nullptr);
   EXPECT_TRUE(zoom->isVisible());
   ZoomView* view = zoom->view();
-  EXPECT_EQ(view->picture(), ws_->Image1.image());
+  EXPECT_EQ(view->picture(), ImageOfBitmap(ws_->Image1));
   const double factor = view->factor();
   EXPECT_EQ(factor, 4);  // whole, near 400 pixels
   EXPECT_EQ(view->size(), QSize(46, 90) * factor);
@@ -300,7 +301,7 @@ TEST_F(DailyUse, TheZoomWindowMagnifiesReportsThePixelAndShowsTheGreyLevels) {
   const QPointF at(20 * view->factor() + 1, 45 * view->factor() + 1);
   QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(view, &move);
-  EXPECT_EQ(form_.statusPanel(TForm1::PixelPanel)->text(), PixelText(ws_->Image1.image(), 20, 45));
+  EXPECT_EQ(form_.statusPanel(TForm1::PixelPanel)->text(), PixelText(ImageOfBitmap(ws_->Image1), 20, 45));
   EXPECT_TRUE(form_.statusPanel(TForm1::PixelPanel)->text().startsWith("(20, 45)"));
 
   // The histogram counts every pixel of the cell and follows the threshold.
@@ -314,9 +315,9 @@ TEST_F(DailyUse, TheZoomWindowMagnifiesReportsThePixelAndShowsTheGreyLevels) {
 
   // The zoom follows its view's picture through the commands.
   QTest::mouseClick(form_.Image2, Qt::LeftButton);
-  EXPECT_EQ(view->picture(), ws_->Image2.image());
+  EXPECT_EQ(view->picture(), ImageOfBitmap(ws_->Image2));
   form_.N10->trigger();
-  EXPECT_EQ(view->picture(), ws_->Image2.image());
+  EXPECT_EQ(view->picture(), ImageOfBitmap(ws_->Image2));
 }
 
 TEST_F(DailyUse, ShortcutsTooltipsAndTheDisabledLowPassItem) {

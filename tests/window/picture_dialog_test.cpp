@@ -1,4 +1,5 @@
 #include "app/PictureDialog.h"
+#include "platform/qt/BitmapImage.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureLimits.h"
 #include "support/ProgressiveJpeg.h"
@@ -88,7 +89,7 @@ TEST_F(PreviewTest, ShowsOnlyTheLastFileChosen) {
   const QString blue = Plain("blue.bmp", qRgb(0, 0, 250));
   QImage grey(40, 20, QImage::Format_RGB32);
   grey.fill(qRgb(128, 128, 128));
-  const std::string jpeg = EncodeJpeg(Bitmap::fromImage(grey));
+  const std::string jpeg = EncodeJpeg(BitmapOfImage(grey));
   struct Case {
     QString first, last;
     QRgb shown;
