@@ -32,6 +32,14 @@ class Installed(unittest.TestCase):
         record = json.loads(batch.stdout)
         self.assertEqual((record["width"], record["height"]), (50, 80))
         self.assertGreater(record["area"], 0)
+        # Other kinds of picture and the chart pictures need the Qt GUI part,
+        # found from where the program was installed.
+        png = pictures.write_pictures(os.path.join(self.dir, "png"), 1, "png", 50, 80)[0]
+        features = tempfile.mkdtemp(dir=self.dir)
+        drawn = subprocess.run([cli, "open", png, "normalise", "threshold", "otsu", "features", "chaincode",
+                                "save-features", features], capture_output=True)
+        self.assertEqual(drawn.returncode, 0, drawn.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(features, "X.bmp")))
         self.assertTrue(os.access(os.path.join(prefix, "bin", "charcell"), os.X_OK))
         desktop = open(os.path.join(prefix, "share", "applications", "charcell.desktop")).read()
         self.assertIn("\nExec=charcell\n", desktop)
@@ -48,11 +56,14 @@ class Installed(unittest.TestCase):
         versioned = os.path.join(prefix, "lib", "python%d.%d" % sys.version_info[:2], "dist-packages")
         # A prefix ending in /usr is the Debian package's.
         folder = shared if prefix.endswith("/usr") else versioned
-        code = ("import charcell, charcell.dask, json; r = charcell.measure(%r); "
-                "print(json.dumps([charcell.__file__, r['area'], r['columns'].tolist()]))" % self.picture)
+        png = pictures.write_pictures(os.path.join(self.dir, "png-python"), 1, "png", 50, 80)[0]
+        code = ("import charcell, charcell.dask, json; r = charcell.measure(%r); p = charcell.measure(%r); "
+                "print(json.dumps([charcell.__file__, r['area'], r['columns'].tolist(), p['width']]))"
+                % (self.picture, png))
         run = subprocess.run([sys.executable, "-c", code], capture_output=True, check=True, cwd=self.dir,
                              env=dict(os.environ, PYTHONPATH=folder))
-        module, area, columns = json.loads(run.stdout)
+        module, area, columns, png_width = json.loads(run.stdout)
+        self.assertEqual(png_width, 50)
         self.assertTrue(module.startswith(os.path.join(folder, "charcell") + os.sep), module)
         self.assertEqual((area, columns), (batch_record["area"], batch_record["columns"]))
 

@@ -336,6 +336,52 @@ class TrustedRecords(Pictures):
         self.assertFalse(os.path.exists(leftover))
         self.assertEqual(os.stat(os.path.join(first, "X.txt")).st_mtime_ns, before)
 
+class QtGuiOnDemand(Pictures):
+    """Qt GUI (its image readers, the chart painter) is loaded only when a run
+    needs it, from the program's own library beside it."""
+
+    def loaded_libraries(self, args):
+        result = run(args, env=dict(bare_environment(), LD_DEBUG="files"))
+        return result, result.stderr.decode(errors="replace")
+
+    def test_qt_gui_is_loaded_only_for_other_kinds_of_picture_and_for_charts(self):
+        out = tempfile.mkdtemp(dir=self.dir)
+        for args, loads in [(["batch", *self.bmp], False),
+                            (["open", self.bmp[0], "normalise", "threshold", "otsu", "features"], False),
+                            (["batch", self.paths[0]], True),
+                            (["open", self.bmp[0], "features", "save-features", out], True)]:
+            with self.subTest(args=args[:2]):
+                result, log = self.loaded_libraries(args)
+                self.assertEqual(result.returncode, 0, log[-2000:])
+                self.assertEqual("file=libQt6Gui" in log, loads)
+        self.assertTrue(os.path.isfile(os.path.join(out, "X.bmp")))
+
+    def test_a_run_whose_workers_are_the_first_to_use_qt_ends_cleanly(self):
+        # Qt once took the first worker for its main thread and read its freed
+        # data at exit: with these pictures the heap was corrupted in more than
+        # half of the runs.
+        paths = pictures.write_pictures(tempfile.mkdtemp(dir=self.dir), 4, "png", 37, 61)
+        for attempt in range(15):
+            result = run(["batch", "--jobs", "2", "--road", "normalise threshold 128 thin", *paths])
+            self.assertEqual((result.returncode, result.stderr), (0, b""), "run %d" % attempt)
+            self.assertEqual(len(jsonl(result.stdout)), 4)
+
+    def test_without_its_qt_gui_library_a_program_says_so_and_still_measures_bitmaps(self):
+        alone = os.path.join(tempfile.mkdtemp(dir=self.dir), "charcell-cli")
+        shutil.copy(CLI, alone)
+        result = subprocess.run([alone, "batch", self.bmp[0], self.paths[0]], capture_output=True, timeout=300)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        measured, refused = jsonl(result.stdout)
+        self.assertEqual((measured["path"], measured["width"]), (self.bmp[0], 60))
+        self.assertEqual(refused["path"], self.paths[0])
+        self.assertTrue(refused["error"].startswith("Qt GUI's part of this program is missing (no "), refused)
+        self.assertIn("libcharcell-qt.so", refused["error"])
+        charts = subprocess.run([alone, "open", self.bmp[0], "save-features", os.path.join(self.dir, "none")],
+                                capture_output=True, timeout=300)
+        self.assertEqual(charts.returncode, 1)
+        self.assertTrue(charts.stderr.startswith(b"charcell-cli: Qt GUI's part of this program is missing"),
+                        charts.stderr)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
