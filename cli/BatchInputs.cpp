@@ -41,7 +41,7 @@ bool BatchInputs::LooksLikePicture(const std::filesystem::path& path) const {
   if (HasPictureKind(path.string())) return true;  // the window's own kinds
   const std::string extension = LowerExtension(path);
   if (extension.empty()) return false;
-  if (!qtExtensions_) qtExtensions_ = QtReaderFormats();
+  if (!qtExtensions_) qtExtensions_ = QtGui().readerFormats();
   return std::find(qtExtensions_->begin(), qtExtensions_->end(), extension) != qtExtensions_->end();
 }
 

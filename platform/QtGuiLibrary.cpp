@@ -66,8 +66,6 @@ const QtGuiFunctions& QtGui() {
   return functions;
 }
 
-std::vector<std::string> QtReaderFormats() { return QtGui().readerFormats(); }
-
 HeadlessQtGui::HeadlessQtGui(const std::string& programName)
     : application_(QtGui().startApplication(programName.c_str())) {}
 

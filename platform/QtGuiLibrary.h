@@ -3,7 +3,6 @@
 #include "platform/QtGuiFunctions.h"
 
 #include <string>
-#include <vector>
 
 namespace charcell {
 
@@ -11,13 +10,10 @@ namespace charcell {
 // another kind than its own decoders' (BMP, JPEG) and draws no chart never
 // loads Qt GUI: loading it and the libraries it pulls in costs a command-line
 // run more than all its other work on one picture. The library is loaded on
-// first use, from beside the program in the build and from lib/charcell when
-// installed (the programs' run path); when it cannot be, this throws a Failure
-// that says why.
+// first use, from a place relative to the program's (or Python module's) own
+// folder (see CHARCELL_QT_LIBRARY_PLACES); when it cannot be, this throws a
+// Failure that says why.
 const QtGuiFunctions& QtGui();
-
-// The formats Qt's readers decode, lower case, without a dot.
-std::vector<std::string> QtReaderFormats();
 
 // Qt GUI's application object for a program without a window, which the
 // chart painter needs for its fonts; on the offscreen platform unless
