@@ -3,7 +3,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS charcell charcell-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Where the programs' run path looks for it (lib/charcell beside bin).
+# Qt GUI's part, where the programs look for it: lib/charcell beside bin.
 install(TARGETS charcell_qt LIBRARY DESTINATION lib/charcell)
 install(FILES packaging/charcell.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/charcell.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
