@@ -376,8 +376,8 @@ void TForm1::ShowPictures() {
   if (image1FitsPicture_ && !ws_.Image1.Empty())
     Image1->resize(ShownSize(QSize(ws_.Image1.Width(), ws_.Image1.Height()), kImage1Box, Enlarge::TinyPictures));
   // Once stretched, the second view scales its picture itself.
-  ShowPicture(Image2, ws_.Image2, Image2->hasScaledContents() ? QSize(ws_.Image2.Width(), ws_.Image2.Height()) : Image2->size(),
-              Enlarge::Never);
+  const QSize image2Size(ws_.Image2.Width(), ws_.Image2.Height());
+  ShowPicture(Image2, ws_.Image2, Image2->hasScaledContents() ? image2Size : Image2->size(), Enlarge::Never);
   ShowPicture(Image3, ws_.Image3, kImage3Box, Enlarge::Never);
   if (zoom_ != nullptr && zoomedView_ != 0) {
     const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};

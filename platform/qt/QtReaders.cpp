@@ -32,7 +32,8 @@ QtDecoded DecodeWithQtReaders(const std::string& bytes, const char* format) {
 
 std::vector<std::string> QtReaderFormatNames() {
   std::vector<std::string> names;
-  for (const QByteArray& format : QImageReader::supportedImageFormats()) names.push_back(format.toLower().toStdString());
+  for (const QByteArray& format : QImageReader::supportedImageFormats())
+    names.push_back(format.toLower().toStdString());
   return names;
 }
 
