@@ -1,53 +1,20 @@
 #include "cli/BatchOptions.h"
 
-#include <algorithm>
+#include "batch/Workers.h"
+#include "platform/Failure.h"
+#include "road/RoadWords.h"
+
 #include <charconv>
 #include <filesystem>
-#include <sstream>
-#include <optional>
-#include <thread>
 
 namespace charcell {
 namespace {
 
-constexpr const char* kDefaultRoad = "normalise threshold otsu";
-
-// Each worker may hold a picture at the decoders' pixel limit (about 100 MB);
-// more workers than this buy no speed and only risk the machine's memory.
-constexpr unsigned kMaxJobs = 64;
-
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::istringstream words(text);
-  std::vector<std::string> result;
-  for (std::string word; words >> word;) result.push_back(word);
-  return result;
-}
-
-// Whether the cell that the features count is black and white at the end of
-// the road: the binarisation, the thinning and the two filters leave it so,
-// the grey levels undo it. Counted over grey levels, every column measures
-// its full height and the records mean nothing.
-bool EndsBinarised(const std::vector<PictureStep>& road) {
-  bool binarised = false;
-  for (const auto& step : road) {
-    switch (step.command) {
-      case PictureCommand::Binarise:
-      case PictureCommand::Thin:
-      case PictureCommand::Contour:
-      case PictureCommand::HighPass: binarised = true; break;
-      case PictureCommand::GreyLevel: binarised = false; break;
-      case PictureCommand::Normalise:
-      case PictureCommand::Negative: break;
-    }
-  }
-  return binarised;
-}
-
 unsigned ParseJobs(const std::string& text) {
   unsigned jobs = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMaxJobs)
-    throw UsageError("--jobs must be a number from 1 to " + std::to_string(kMaxJobs) + ", not: " + text);
+  if (error != std::errc() || end != text.data() + text.size() || jobs > kMaxJobs)
+    throw UsageError("--jobs must be a number from 0 (one a core) to " + std::to_string(kMaxJobs) + ", not: " + text);
   return jobs;
 }
 
@@ -63,12 +30,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 void CheckOptions(BatchOptions& options) {
   if (options.inputs.empty()) throw UsageError("batch needs at least one INPUT");
-  if (options.jsonl.empty() && options.csv.empty() && options.out.empty()) options.jsonl.assign(1, '-');
-  CheckRoadBinarised(options.road, options.allowGrey);
-  if (options.charts && options.out.empty()) throw UsageError("--charts needs --out");
+  BatchSettings& settings = options.settings;
+  if (options.jsonl.empty() && options.csv.empty() && settings.featureFolder.empty()) options.jsonl.assign(1, '-');
+  CheckRoadBinarised(settings.road, options.allowGrey, "--allow-grey");
+  if (settings.charts && settings.featureFolder.empty()) throw UsageError("--charts needs --out");
   if (options.jsonl == "-" && options.csv == "-") throw UsageError("only one of --jsonl and --csv can be -");
   if (SameFile(options.jsonl, options.csv)) throw UsageError("--jsonl and --csv name the same file: " + options.csv);
-  if (options.resume) {
+  // Without records to continue, the feature files tell which pictures were done.
+  settings.passOverSaved = settings.resume && options.jsonl.empty();
+  if (settings.resume) {
     if (!options.csv.empty()) throw UsageError("--resume continues a --jsonl FILE and cannot continue --csv");
     if (options.jsonl == "-") throw UsageError("--resume needs --jsonl FILE or --out DIR, not standard output");
   }
@@ -76,26 +46,10 @@ void CheckOptions(BatchOptions& options) {
 
 }  // namespace
 
-std::vector<PictureStep> ParseBatchRoad(const std::string& text) {
-  std::vector<PictureStep> road;
-  for (const auto& step : ParseRoad(SplitWords(text))) {
-    const std::optional<PictureStep> picture = AsPictureStep(step);
-    if (!picture) throw UsageError("--road takes only picture commands, not: " + StepWord(step));
-    road.push_back(*picture);
-  }
-  return road;
-}
-
-void CheckRoadBinarised(const std::vector<PictureStep>& road, bool allowGrey) {
-  if (!allowGrey && !EndsBinarised(road))
-    throw UsageError("the road never leaves a black-and-white cell: add threshold N|otsu (or thin, contour, "
-                     "highpass) after any grey, or pass --allow-grey to measure grey levels as black");
-}
-
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
   BatchOptions options;
-  options.road = ParseBatchRoad(kDefaultRoad);
-  options.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+  BatchSettings& settings = options.settings;
+  settings.road = ParseRoadText(kDefaultRoad);
   auto value = [&](std::size_t& i) -> const std::string& {
     if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
     return args[++i];
@@ -103,23 +57,23 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--road") {
-      options.road = ParseBatchRoad(value(i));
+      settings.road = ParseRoadText(value(i));
     } else if (arg == "--jsonl") {
       options.jsonl = value(i);
     } else if (arg == "--csv") {
       options.csv = value(i);
     } else if (arg == "--out") {
-      options.out = value(i);
+      settings.featureFolder = value(i);
     } else if (arg == "--charts") {
-      options.charts = true;
+      settings.charts = true;
     } else if (arg == "--allow-grey") {
       options.allowGrey = true;
     } else if (arg == "-0" || arg == "--null") {
       options.nullSeparated = true;
     } else if (arg == "--resume") {
-      options.resume = true;
+      settings.resume = true;
     } else if (arg == "--jobs") {
-      options.jobs = ParseJobs(value(i));
+      settings.jobs = ParseJobs(value(i));
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
       throw UsageError("unknown option: " + arg);
     } else {
@@ -143,7 +97,7 @@ std::string BatchUsage() {
          "  --csv FILE       one CSV row a picture after a header row (- for standard output)\n"
          "  --out DIR        the feature files of each picture in DIR/<its path>/\n"
          "  --charts         with --out, also draw X.bmp and Y.bmp\n"
-         "  --jobs N         workers (default: the number of cores; at most 64)\n"
+         "  --jobs N         workers (default 0: one a core; at most 64)\n"
          "  -0, --null       the list on standard input separates its paths with NUL\n"
          "  --resume         continue a run that was stopped: keep the whole records of\n"
          "                   --jsonl FILE and measure the rest; with --out alone, skip\n"

@@ -1,6 +1,6 @@
 #include "cli/Replay.h"
 
-#include "cli/Road.h"
+#include "cli/ReplayWords.h"
 #include "platform/Failure.h"
 
 namespace charcell {
@@ -11,7 +11,7 @@ std::string Usage() {
          "       charcell-cli --version | -h | --help\n"
          "Runs the window's commands left to right on one workspace.\n"
          "\n" +
-         RoadHelp();
+         ReplayHelp();
 }
 
 int RunReplay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -36,7 +36,7 @@ int RunReplay(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::vector<Step> steps;
   try {
     if (words.empty()) throw UsageError("no command given");
-    steps = ParseRoad(words);
+    steps = ParseReplay(words);
   } catch (const UsageError& error) {
     err << "charcell-cli: " << error.what() << "\nTry 'charcell-cli --help' for more information.\n";
     return 2;

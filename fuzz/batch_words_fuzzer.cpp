@@ -92,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_EXPECT(status == 0 || status == 1);
   if (status == 1) FUZZ_EXPECT(!err.str().empty());
   // A resumed file may hold whatever the folder held under its name.
-  if (options->resume) return 0;
+  if (options->settings.resume) return 0;
 
   // A run that ended early (an output folder that could not be made) may have
   // written nothing at all; whatever it wrote must be whole.
   if (const auto text = RecordText(options->jsonl, out.str())) {
-    const Records records = ExpectValidJsonLines(*text, HasThreshold(options->road));
+    const Records records = ExpectValidJsonLines(*text, HasThreshold(options->settings.road));
     if (status == 0) FUZZ_EXPECT(records.failed == 0);
   }
   if (const auto text = RecordText(options->csv, out.str()); text && !text->empty()) fuzz::ExpectValidCsv(*text);

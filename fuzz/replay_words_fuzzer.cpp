@@ -5,7 +5,7 @@
 // written every file it was asked to write, of the kind it was asked for.
 
 #include "cli/Replay.h"
-#include "cli/Road.h"
+#include "cli/ReplayWords.h"
 #include "features/FeatureCommands.h"
 #include "platform/BitmapFile.h"
 #include "platform/JpegCodec.h"
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool usageError = words.empty();
   std::vector<Step> steps;
   try {
-    if (!usageError) steps = ParseRoad(words);
+    if (!usageError) steps = ParseReplay(words);
   } catch (const UsageError&) {
     usageError = true;
   }

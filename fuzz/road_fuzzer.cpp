@@ -14,7 +14,7 @@
 // pixels measured from memory, and a record that is valid JSON and CSV. A
 // picture that does not open must fail the road with the opening's message.
 
-#include "cli/BatchRecord.h"
+#include "batch/BatchRecord.h"
 #include "features/FeatureCommands.h"
 #include "pictures/OpenPicture.h"
 #include "platform/BitmapFile.h"

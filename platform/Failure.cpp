@@ -1,13 +1,37 @@
 #include "platform/Failure.h"
 
+#include <cstring>
+
 namespace charcell {
+namespace {
 
-Failure CannotOpenFile(const std::string& path) { return Failure("Cannot open file " + path); }
+std::string WithReason(const std::string& text, int systemError) {
+  return systemError ? text + ": " + std::strerror(systemError) : text;
+}
 
-Failure CannotCreateFile(const std::string& path) { return Failure("Cannot create file " + path); }
+}  // namespace
+
+Failure CannotOpenFile(const std::string& path, int systemError) {
+  return Failure(WithReason("Cannot open file " + path, systemError), FailureKind::CannotRead, path, systemError);
+}
+
+Failure CannotCreateFile(const std::string& path, int systemError) {
+  return Failure(WithReason("Cannot create file " + path, systemError), FailureKind::WriteFailed, path,
+                 systemError);
+}
+
+Failure CannotCreateFolder(const std::string& path, int systemError) {
+  return Failure(WithReason("Cannot create folder " + path, systemError), FailureKind::WriteFailed, path,
+                 systemError);
+}
+
+Failure CannotReadFolder(const std::string& path, int systemError) {
+  return Failure(WithReason("Cannot read folder " + path, systemError), FailureKind::CannotRead, path,
+                 systemError);
+}
 
 Failure BitmapNotValid(const std::string& reason) {
-  return Failure("Bitmap image is not valid. (" + reason + ")");
+  return Failure("Bitmap image is not valid. (" + reason + ")", FailureKind::Refused);
 }
 
 std::string ErrorBoxText(const std::string& message) {

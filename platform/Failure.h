@@ -5,16 +5,51 @@
 
 namespace charcell {
 
-// A failure that ends the running command; its message is what the user sees
-// in the error box (UTF-8).
-class Failure : public std::runtime_error {
- public:
-  explicit Failure(const std::string& message) : std::runtime_error(message) {}
+// What went wrong, for a front end that answers each kind its own way (Python
+// raises FileNotFoundError or ValueError, the command line exits 2 for a
+// usage error). The message alone is for people.
+enum class FailureKind {
+  Other,
+  CannotRead,   // the system would not open or read a file or folder
+  NotAPicture,  // no reader takes the content
+  Refused,      // a reader took the file and found it broken or beyond its limits
+  WriteFailed,  // a file or folder could not be written
+  Usage,        // a road, an option or an argument that cannot be run as written
 };
 
-// "Cannot open file %s" and its siblings, with the path as given.
-Failure CannotOpenFile(const std::string& path);
-Failure CannotCreateFile(const std::string& path);
+// A failure that ends the running command; its message is what the user sees
+// in the error box (UTF-8). The path and the system's error number are there
+// where a file and the system were involved, so that no caller has to find
+// them in the message.
+class Failure : public std::runtime_error {
+ public:
+  explicit Failure(const std::string& message, FailureKind kind = FailureKind::Other, std::string path = {},
+                   int systemError = 0)
+      : std::runtime_error(message), kind_(kind), path_(std::move(path)), systemError_(systemError) {}
+
+  FailureKind Kind() const noexcept { return kind_; }
+  const std::string& Path() const noexcept { return path_; }
+  int SystemError() const noexcept { return systemError_; }  // errno, or 0
+
+ private:
+  FailureKind kind_;
+  std::string path_;
+  int systemError_;
+};
+
+// Words that cannot be run as written; the command line prints the usage and
+// exits with status 2, Python raises ValueError.
+class UsageError : public Failure {
+ public:
+  explicit UsageError(const std::string& message) : Failure(message, FailureKind::Usage) {}
+};
+
+// "Cannot open file %s" and its siblings, with the path as given and the
+// system's reason after a colon.
+Failure CannotOpenFile(const std::string& path, int systemError);
+Failure CannotCreateFile(const std::string& path, int systemError);
+Failure CannotCreateFolder(const std::string& path, int systemError);
+Failure CannotReadFolder(const std::string& path, int systemError);
 
 // The platform's "Bitmap image is not valid." followed by what is wrong with the
 // file in brackets, so that the first sentence stays the one users know.

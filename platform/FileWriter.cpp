@@ -45,11 +45,14 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   const std::string target = path.string();
   std::string temp;
   const int fd = target.empty() ? -1 : CreateTemporary(target, temp);
-  if (fd < 0) throw CannotCreateFile(target);
+  if (fd < 0) throw CannotCreateFile(target, target.empty() ? ENOENT : errno);
   const bool written = WriteAll(fd, bytes);
-  if (::close(fd) != 0 || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
+  int error = written ? 0 : errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error) {
     ::unlink(temp.c_str());
-    throw CannotCreateFile(target);
+    throw CannotCreateFile(target, error);
   }
 }
 

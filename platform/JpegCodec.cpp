@@ -57,19 +57,17 @@ void InstallErrorManager(jpeg_common_struct* info, ErrorManager& errors) {
 }
 
 // "JPEG error #%d" with the message number, as the platform reports a decoder
-// fault; for data that ends early the library's own text, which says what is
-// wrong with the file.
+// fault, followed by the library's own text, which says what is wrong with
+// the file; for data that ends early that text alone.
 Failure JpegError(jpeg_common_struct* info, const ErrorManager& errors) {
   if (errors.tooManyScans) {
     return Failure("The JPEG picture has too many scans to open (more than " +
-                   std::to_string(kMaxJpegScans) + ").");
+                   std::to_string(kMaxJpegScans) + ").", FailureKind::Refused);
   }
-  if (errors.base.msg_code == JWRN_JPEG_EOF) {
-    char text[JMSG_LENGTH_MAX];
-    errors.base.format_message(info, text);
-    return Failure(text);
-  }
-  return Failure("JPEG error #" + std::to_string(errors.base.msg_code));
+  char text[JMSG_LENGTH_MAX];
+  errors.base.format_message(info, text);
+  if (errors.base.msg_code == JWRN_JPEG_EOF) return Failure(text, FailureKind::Refused);
+  return Failure("JPEG error #" + std::to_string(errors.base.msg_code) + ": " + text, FailureKind::Refused);
 }
 
 // Returns false when the library failed; the message number is in errors.
@@ -151,7 +149,7 @@ Bitmap DecodeJpegRows(std::string_view bytes, const RowsWanted& rowsWanted) {
   if (!ReadHeader(info, errors, bytes)) throw JpegError(common, errors);
   if (!WithinPictureLimit(info.image_width, info.image_height)) {
     throw Failure("The JPEG picture is too large to open (" + std::to_string(info.image_width) +
-                  " x " + std::to_string(info.image_height) + " pixels).");
+                  " x " + std::to_string(info.image_height) + " pixels).", FailureKind::Refused);
   }
   Bitmap picture =
       NewPicture(static_cast<int>(info.image_width), static_cast<int>(info.image_height));

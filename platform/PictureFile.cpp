@@ -4,6 +4,7 @@
 #include "platform/Failure.h"
 #include "platform/FileWriter.h"
 #include "platform/JpegCodec.h"
+#include "platform/PictureNames.h"
 #include "platform/QtGuiLibrary.h"
 
 #include <fcntl.h>
@@ -61,7 +62,17 @@ std::optional<PictureKind> KindOfExtension(const std::string& extension) {
 }
 
 Failure UnknownExtension(const std::string& path) {
-  return Failure("Unknown picture file extension (." + Extension(path) + ")");
+  return Failure("Unknown picture file extension (." + Extension(path) + ")", FailureKind::NotAPicture, path);
+}
+
+// A name that Qt's readers know, holding something none of them takes.
+Failure NotAPicture(const std::string& path) {
+  return Failure("The file " + path + " is not a picture: no reader takes its content", FailureKind::NotAPicture,
+                 path);
+}
+
+Failure TooLargeFile(const std::string& path) {
+  return Failure("The file " + path + " is too large to be opened as a picture.", FailureKind::Refused, path);
 }
 
 // Decodes with Qt's image readers: of the given format, or of whatever format
@@ -77,7 +88,7 @@ Bitmap DecodeWithQt(const std::string& bytes, const char* format, const Failure&
       throw cannotRead;
     case QtDecoding::TooLarge:
       throw Failure("The picture is too large to open (" + std::to_string(decoded.width) + " x " +
-                    std::to_string(decoded.height) + " pixels).");
+                    std::to_string(decoded.height) + " pixels).", FailureKind::Refused);
     case QtDecoding::NotValid:
       break;
   }
@@ -89,29 +100,30 @@ Bitmap DecodeWithQt(const std::string& bytes, const char* format, const Failure&
 std::string ReadFileBytes(const std::string& path) {
   // Non-blocking, so that a named pipe given as the file cannot hold the window.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) throw CannotOpenFile(path, errno);
   struct stat status {};
-  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    throw CannotOpenFile(path);
+  if (::fstat(file.get(), &status) != 0) throw CannotOpenFile(path, errno);
+  if (S_ISDIR(status.st_mode)) throw CannotOpenFile(path, EISDIR);
+  if (!S_ISREG(status.st_mode)) {
+    throw Failure("Cannot open file " + path + ": not a regular file", FailureKind::CannotRead, path);
   }
-  if (static_cast<std::uint64_t>(status.st_size) > kMaxFileBytes) {
-    throw Failure("The file " + path + " is too large to be opened as a picture.");
-  }
+  if (static_cast<std::uint64_t>(status.st_size) > kMaxFileBytes) throw TooLargeFile(path);
   // Room for the size the file had, and a byte more to see its end in the
   // same read; a file that grows meanwhile takes more rounds.
   std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
   std::size_t size = 0;
   for (;;) {
     if (size == bytes.size()) {
-      if (size > kMaxFileBytes) throw Failure("The file " + path + " is too large to be opened as a picture.");
+      if (size > kMaxFileBytes) throw TooLargeFile(path);
       bytes.resize(std::min(2 * size, kMaxFileBytes + 1));
     }
     const ssize_t got = ::read(file.get(), bytes.data() + size, bytes.size() - size);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw CannotOpenFile(path);
+    if (got < 0) throw CannotOpenFile(path, errno);
     if (got == 0) break;
     size += static_cast<std::size_t>(got);
   }
-  if (size > kMaxFileBytes) throw Failure("The file " + path + " is too large to be opened as a picture.");
+  if (size > kMaxFileBytes) throw TooLargeFile(path);
   bytes.resize(size);
   return bytes;
 }
@@ -133,12 +145,12 @@ Bitmap LoadPicture(const std::string& path, PictureKind kind) {
     case PictureKind::Jpeg:
       return DecodeJpeg(ReadFileBytes(path));
     case PictureKind::Icon:
-      return DecodeWithQt(ReadFileBytes(path), "ico", Failure("Icon image is not valid"),
-                          Failure("Icon image is not valid"));
+      return DecodeWithQt(ReadFileBytes(path), "ico", Failure("Icon image is not valid", FailureKind::Refused, path),
+                          Failure("Icon image is not valid", FailureKind::Refused, path));
     case PictureKind::Metafile:
       break;
   }
-  throw Failure("Metafile pictures (.emf, .wmf) cannot be shown by this program.");
+  throw Failure("Metafile pictures (.emf, .wmf) cannot be shown by this program.", FailureKind::NotAPicture, path);
 }
 
 Bitmap LoadPictureOfAnyFormat(const std::string& path) {
@@ -146,8 +158,8 @@ Bitmap LoadPictureOfAnyFormat(const std::string& path) {
   // JPEG content goes to the program's own decoder whatever the file is
   // called, so that its limits and its refusal of data cut short hold.
   if (bytes.rfind("\xFF\xD8", 0) == 0) return DecodeJpeg(bytes);
-  return DecodeWithQt(bytes, "", UnknownExtension(path),
-                      Failure("The picture in " + path + " cannot be read."));
+  return DecodeWithQt(bytes, "", QtReadsExtension(Extension(path)) ? NotAPicture(path) : UnknownExtension(path),
+                      Failure("The picture in " + path + " cannot be read.", FailureKind::Refused, path));
 }
 
 void SaveBitmapPicture(const std::string& path, const Bitmap& picture) {

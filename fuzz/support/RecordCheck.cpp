@@ -1,6 +1,6 @@
 #include "support/RecordCheck.h"
 
-#include "cli/BatchRecord.h"
+#include "batch/BatchRecord.h"
 #include "platform/PictureLimits.h"
 #include "support/Expect.h"
 #include "workspace/Workspace.h"

@@ -1,5 +1,5 @@
 #include "cli/Batch.h"
-#include "cli/FeatureFolder.h"
+#include "batch/FeatureFolder.h"
 #include "cli/Replay.h"
 #include "support/CliRun.h"
 #include "support/TempDir.h"
@@ -133,7 +133,8 @@ print("ok")
 
 TEST_F(BatchFixture, OrderAndResultsDoNotDependOnTheNumberOfWorkers) {
   const CliRun one = Batch({"--jobs", "1", "--jsonl", "-", Set()});
-  for (const char* jobs : {"2", "5"}) EXPECT_EQ(Batch({"--jobs", jobs, "--jsonl", "-", Set()}).out, one.out) << jobs;
+  // 0 is one a core, as Python's jobs=0.
+  for (const char* jobs : {"0", "2", "5"}) EXPECT_EQ(Batch({"--jobs", jobs, "--jsonl", "-", Set()}).out, one.out) << jobs;
 }
 
 TEST_F(BatchFixture, AListSplitIntoPartsAndJoinedGivesTheLinesOfOneRun) {
@@ -152,7 +153,6 @@ TEST(BatchUsage, RefusesABadCommandLine) {
       {"--jsonl", "-"},                            // no input
       {"--road", "normalise", "x"},                // never binarises
       {"--road", "threshold 128 grey", "x"},       // grey levels undo the binarisation
-      {"--jsonl", "-", "--jobs", "0", "x"},        // no workers
       {"--jsonl", "-", "--jobs", "many", "x"},     //
       {"--jsonl", "-", "--road", "features", "x"}, // not a picture command
       {"--jsonl", "-", "--road", "threshold 300", "x"},

@@ -83,13 +83,15 @@ TEST(Replay, AFailureEndsTheRunWithStatusOne) {
   const std::string missing = (dir / "missing.bmp").string();
   const CliRun run = Replay({"open", missing, "features", "save-features", (dir / "out").string()});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("Cannot open file " + missing + "."), std::string::npos);
+  EXPECT_NE(run.err.find("Cannot open file " + missing + ": No such file or directory."), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 
   WriteFileBytes(dir / "file", "x");
   const CliRun blocked = Replay({"features", "save-features", (dir / "file").string()});
   EXPECT_EQ(blocked.status, 1);
-  EXPECT_NE(blocked.err.find("Cannot create file"), std::string::npos);
+  // The batch's wording for the same failure.
+  EXPECT_NE(blocked.err.find("\ncharcell-cli: Cannot create folder " + (dir / "file").string() + ": Not a directory.\n"),
+            std::string::npos) << blocked.err;
 }
 
 TEST(Replay, TheWholeRoadWritesTheEightFiles) {

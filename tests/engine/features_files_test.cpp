@@ -171,7 +171,7 @@ TEST(FeaturesFiles, AFailureStopsAtThatFileAndLeavesNoPartialFile) {
     SaveFeatureFiles(*ws, dir.path(), ChainCodeFileText(*ws), ChartPictures::Draw);
     FAIL() << "saving over a folder succeeded";
   } catch (const Failure& f) {
-    EXPECT_EQ(std::string(f.what()), "Cannot create file " + (dir / "Y.txt").string());
+    EXPECT_EQ(std::string(f.what()), "Cannot create file " + (dir / "Y.txt").string() + ": Is a directory");
   }
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"X.bmp", "Y.bmp", "X.txt", "Y.txt", "Hor.txt"}));
   EXPECT_EQ(ReadFileBytes(dir / "X.txt"), Lines("0", 46));
@@ -192,7 +192,7 @@ TEST(FeaturesFiles, AMissingFolderFailsOnTheFirstFile) {
       SaveFeatureFiles(*ws, missing, ChainCodeFileText(*ws), c.charts);
       FAIL() << "saving into a missing folder succeeded";
     } catch (const Failure& f) {
-      EXPECT_EQ(std::string(f.what()), "Cannot create file " + (missing / c.first).string());
+      EXPECT_EQ(std::string(f.what()), "Cannot create file " + (missing / c.first).string() + ": No such file or directory");
     }
   }
   EXPECT_TRUE(Entries(dir.path()).empty());
@@ -223,7 +223,7 @@ TEST_F(FeaturesFilesInCurrentDirectory, UsesAndReportsTheBareNames) {
     SaveFeatureFiles(*ws, "", kDesignText, ChartPictures::Skip);
     FAIL() << "saving over a folder succeeded";
   } catch (const Failure& f) {
-    EXPECT_EQ(std::string(f.what()), "Cannot create file area.txt");
+    EXPECT_EQ(std::string(f.what()), "Cannot create file area.txt: Is a directory");
   }
 }
 

@@ -15,6 +15,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <cstdio>
+#include <cstdlib>
 
 #include <map>
 #include <string>
@@ -41,7 +42,37 @@ std::map<int, std::size_t> HeaderSegments(const std::string& bytes) {
   return segments;
 }
 
-std::string JpegMessage(int code) { return "JPEG error #" + std::to_string(code); }
+// The platform's "JPEG error #N" and the decoder's own text of it, which is
+// what tells a user what is wrong.
+std::string JpegMessage(int code, const std::string& text) { return "JPEG error #" + std::to_string(code) + ": " + text; }
+
+// A four-channel JPEG, as print shops write them, which has no conversion to
+// colour.
+std::string CmykJpeg(int width, int height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4, 0x40);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
+}
 
 std::string FailureOf(const std::string& bytes) {
   try {
@@ -110,12 +141,13 @@ TEST(JpegCodec, AGreyscaleFileComesOutAs24BitWithTheGreyInAllThreeBytes) {
   EXPECT_LE(largest, 4);
 }
 
-TEST(JpegCodec, ReportsTheDecodersMessageNumberForWhatIsNotAJpegFile) {
-  const std::string jpeg = EncodeJpeg(SmoothPicture(16, 16));
+TEST(JpegCodec, ReportsTheDecodersMessageNumberAndTextForWhatIsNotAJpegFile) {
+  const std::string cmyk = CmykJpeg(8, 8);
   const std::string cases[][2] = {
-      {"", JpegMessage(JERR_INPUT_EMPTY)},
-      {"garbage that is no picture at all", JpegMessage(JERR_NO_SOI)},
-      {EncodeBitmapFile(SmoothPicture(4, 4)), JpegMessage(JERR_NO_SOI)},
+      {"", JpegMessage(JERR_INPUT_EMPTY, "Empty input file")},
+      {"garbage that is no picture at all", JpegMessage(JERR_NO_SOI, "Not a JPEG file: starts with 0x67 0x61")},
+      {EncodeBitmapFile(SmoothPicture(4, 4)), JpegMessage(JERR_NO_SOI, "Not a JPEG file: starts with 0x42 0x4d")},
+      {cmyk, JpegMessage(JERR_CONVERSION_NOTIMPL, "Unsupported color conversion request")},
   };
   for (const auto& c : cases) EXPECT_EQ(FailureOf(c[0]), c[1]) << c[0].size() << " bytes";
 }

@@ -239,7 +239,8 @@ TEST_F(OpenPictureTest,
   Open(Write("first.bmp", EncodeBitmapFile(PatternPicture(8, 8))), kAll);
   const auto before = Copy();
   const std::string path = Write("really-a-bitmap.jpg", EncodeBitmapFile(PatternPicture(5, 5)));
-  EXPECT_EQ(OpenFailing(path, kJpg), "JPEG error #" + std::to_string(JERR_NO_SOI));
+  EXPECT_EQ(OpenFailing(path, kJpg),
+            "JPEG error #" + std::to_string(JERR_NO_SOI) + ": Not a JPEG file: starts with 0x42 0x4d");
   ExpectSameState(*before, *ws_, "after the failure");
 }
 
@@ -268,7 +269,7 @@ TEST_F(OpenPictureTest, KindsThatCannotBeShownOrAreUnknownChangeNoView) {
   const Case cases[] = {
       {"drawing.emf", "Metafile pictures (.emf, .wmf) cannot be shown by this program."},
       {"drawing.WMF", "Metafile pictures (.emf, .wmf) cannot be shown by this program."},
-      {"no-picture.png", "Unknown picture file extension (.png)"},
+      {"no-picture.png", "The file " + Path("no-picture.png") + " is not a picture: no reader takes its content"},
       {"no-extension", "Unknown picture file extension (.)"},
   };
   for (const auto& c : cases) {
@@ -300,12 +301,12 @@ TEST_F(OpenPictureTest, BadFilesFailWithTheirMessageAndLeaveTheOpenedPictureInPl
     std::string message;
   };
   const Case cases[] = {
-      {"missing.bmp", std::nullopt, kAll, "Cannot open file " + Path("missing.bmp")},
-      {"missing.bmp", std::nullopt, kBitmaps, "Cannot open file " + Path("missing.bmp")},
-      {"missing.jpg", std::nullopt, kJpg, "Cannot open file " + Path("missing.jpg")},
-      {"folder.bmp", std::nullopt, kAll, "Cannot open file " + Path("folder.bmp")},
+      {"missing.bmp", std::nullopt, kAll, "Cannot open file " + Path("missing.bmp") + ": No such file or directory"},
+      {"missing.bmp", std::nullopt, kBitmaps, "Cannot open file " + Path("missing.bmp") + ": No such file or directory"},
+      {"missing.jpg", std::nullopt, kJpg, "Cannot open file " + Path("missing.jpg") + ": No such file or directory"},
+      {"folder.bmp", std::nullopt, kAll, "Cannot open file " + Path("folder.bmp") + ": Is a directory"},
       {"empty.bmp", "", kAll, notBitmap("the file is empty")},
-      {"empty.jpg", "", kAll, "JPEG error #" + std::to_string(JERR_INPUT_EMPTY)},
+      {"empty.jpg", "", kAll, "JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + ": Empty input file"},
       {"cut.bmp", bitmap.substr(0, bitmap.size() - 2), kAll,
        notBitmap("the file ends after 118 of 120 bytes of pixels")},
       {"cut-header.jpg", jpeg.substr(0, 60), kJpg, "Premature end of JPEG file"},
@@ -314,7 +315,8 @@ TEST_F(OpenPictureTest, BadFilesFailWithTheirMessageAndLeaveTheOpenedPictureInPl
       {"many-scans.jpg", testing::ProgressiveJpeg(kMaxJpegScans + 1), kAll,
        "The JPEG picture has too many scans to open (more than " + std::to_string(kMaxJpegScans) + ")."},
       {"garbage.bmp", std::string(300, '\x5A'), kAll, notBitmap("the file does not begin with BM")},
-      {"garbage.jpg", std::string(300, '\x5A'), kAll, "JPEG error #" + std::to_string(JERR_NO_SOI)},
+      {"garbage.jpg", std::string(300, '\x5A'), kAll,
+       "JPEG error #" + std::to_string(JERR_NO_SOI) + ": Not a JPEG file: starts with 0x5a 0x5a"},
       {"huge.bmp", header(100000, 100000), kAll, notBitmap("header declares 100000 x 100000 pixels")},
       {"negative-width.bmp", header(-1, 1), kAll, notBitmap("header declares -1 x 1 pixels")},
       {"zero-height.bmp", header(1, 0), kBitmaps, notBitmap("header declares 1 x 0 pixels")},
@@ -380,10 +382,10 @@ TEST_F(OpenPictureTest, TheAllEntryAlsoReadsAnyFormatQtReads) {
     return std::string("(opened)");
   };
   const std::string pngNamedJpg = Write("scan.jpg", testing::ReadFileBytes(png));
-  EXPECT_EQ(failure(pngNamedJpg), "JPEG error #" + std::to_string(JERR_NO_SOI));
+  EXPECT_EQ(failure(pngNamedJpg), "JPEG error #" + std::to_string(JERR_NO_SOI) + ": Not a JPEG file: starts with 0x89 0x50");
   EXPECT_EQ(failure(Write("notes.txt", "plain words, no picture")),
             "Unknown picture file extension (.txt)");
-  EXPECT_EQ(failure(Path("missing.png")), "Cannot open file " + Path("missing.png"));
+  EXPECT_EQ(failure(Path("missing.png")), "Cannot open file " + Path("missing.png") + ": No such file or directory");
   EXPECT_TRUE(ws_->Image2 == SmoothPicture(7, 7));
 
   // Read by its content, whatever other kind its name gives.

@@ -31,6 +31,16 @@ std::string MessageOf(const std::function<void()>& action) {
   return "(no failure)";
 }
 
+// The failure an action throws, or a Failure saying there was none.
+Failure FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return Failure("(no failure)");
+}
+
 using PictureFileTest = PictureFolder;
 
 TEST_F(PictureFileTest, ReadsAFileWholeAndRefusesWhatIsNoReadableFile) {
@@ -38,9 +48,27 @@ TEST_F(PictureFileTest, ReadsAFileWholeAndRefusesWhatIsNoReadableFile) {
   EXPECT_EQ(ReadFileBytes(Write("plain.bin", bytes)), bytes);
   EXPECT_EQ(ReadFileBytes(Write("empty.bmp", "")), "");
 
+  // Each refusal names the file and says why, and carries what a front end
+  // needs to answer it without reading the message.
   std::filesystem::create_directory(dir_ / "folder.bmp");
-  for (const std::string& path : {Path("missing.bmp"), Path("folder.bmp"), std::string()}) {
-    EXPECT_EQ(MessageOf([&] { ReadFileBytes(path); }), "Cannot open file " + path);
+  ::mkfifo(Path("pipe.bmp").c_str(), 0600);
+  const struct {
+    std::string path;
+    int systemError;
+    std::string reason;
+  } refused[] = {
+      {Path("missing.bmp"), ENOENT, ": No such file or directory"},
+      {Path("folder.bmp"), EISDIR, ": Is a directory"},
+      {std::string(), ENOENT, ": No such file or directory"},
+      {Path("missing/a.bmp"), ENOENT, ": No such file or directory"},
+      {Path("pipe.bmp"), 0, ": not a regular file"},
+  };
+  for (const auto& [path, systemError, reason] : refused) {
+    const Failure failure = FailureOf([&] { ReadFileBytes(path); });
+    EXPECT_EQ(std::string(failure.what()), "Cannot open file " + path + reason);
+    EXPECT_EQ(failure.Kind(), FailureKind::CannotRead) << path;
+    EXPECT_EQ(failure.Path(), path);
+    EXPECT_EQ(failure.SystemError(), systemError) << path;
   }
 }
 
@@ -48,7 +76,9 @@ TEST_F(PictureFileTest, AFileWithoutReadPermissionCannotBeOpened) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
   const std::string path = Write("locked.bmp", EncodeBitmapFile(PatternPicture(2, 2)));
   ::chmod(path.c_str(), 0);
-  EXPECT_EQ(MessageOf([&] { ReadFileBytes(path); }), "Cannot open file " + path);
+  const Failure failure = FailureOf([&] { ReadFileBytes(path); });
+  EXPECT_EQ(std::string(failure.what()), "Cannot open file " + path + ": Permission denied");
+  EXPECT_EQ(failure.SystemError(), EACCES);
 }
 
 TEST(PictureKind, FollowsTheExtensionWithoutRegardToCase) {
@@ -68,7 +98,9 @@ TEST(PictureKind, FollowsTheExtensionWithoutRegardToCase) {
       {"/a/b.bmp.txt", "Unknown picture file extension (.txt)"},
   };
   for (const auto& [path, message] : unknown) {
-    EXPECT_EQ(MessageOf([&] { PictureKindOf(path); }), message) << path;
+    const Failure failure = FailureOf([&] { PictureKindOf(path); });
+    EXPECT_EQ(std::string(failure.what()), message) << path;
+    EXPECT_EQ(failure.Kind(), FailureKind::NotAPicture) << path;
   }
 }
 
@@ -103,8 +135,12 @@ TEST_F(PictureFileTest, JpegContentUnderAnyNameIsDecodedWithTheJpegDecodersLimit
 TEST_F(PictureFileTest, SavingIntoAMissingFolderFailsAndLeavesNoFile) {
   const std::string path = Path("no-such-folder/out.bmp");
   const Bitmap picture = PatternPicture(3, 3);
-  EXPECT_EQ(MessageOf([&] { SaveBitmapPicture(path, picture); }), "Cannot create file " + path);
-  EXPECT_EQ(MessageOf([&] { SaveJpegPicture(path, picture); }), "Cannot create file " + path);
+  for (const auto& save : {SaveBitmapPicture, SaveJpegPicture}) {
+    const Failure failure = FailureOf([&] { save(path, picture); });
+    EXPECT_EQ(std::string(failure.what()), "Cannot create file " + path + ": No such file or directory");
+    EXPECT_EQ(failure.Kind(), FailureKind::WriteFailed);
+    EXPECT_EQ(failure.SystemError(), ENOENT);
+  }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no-such-folder"));
 }
 

@@ -77,7 +77,7 @@ TEST_F(SavePictureTest, AFileThatCannotBeCreatedFailsAndLeavesNoFile) {
       SaveResultPicture(*ws_, path, kind);
       ADD_FAILURE() << "saved";
     } catch (const charcell::Failure& failure) {
-      EXPECT_STREQ(failure.what(), ("Cannot create file " + path).c_str());
+      EXPECT_STREQ(failure.what(), ("Cannot create file " + path + ": No such file or directory").c_str());
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no-such-folder"));

@@ -71,7 +71,7 @@ TEST_F(StringListFile, AFailedSaveLeavesTheOldFileAndNoLeftovers) {
     list.SaveToFile(dir_ / "taken");
     FAIL() << "saving over a folder succeeded";
   } catch (const Failure& f) {
-    EXPECT_EQ(std::string(f.what()), "Cannot create file " + (dir_ / "taken").string());
+    EXPECT_EQ(std::string(f.what()), "Cannot create file " + (dir_ / "taken").string() + ": Is a directory");
   }
   EXPECT_EQ(testing::ReadFileBytes(dir_ / "kept.txt"), "old\r\n");
   int entries = 0;

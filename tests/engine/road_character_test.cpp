@@ -72,7 +72,7 @@ TEST_F(CharacterRoad, AFailureIsThrownWithItsMessage) {
     MeasureCharacter(*ws, missing, {});
     FAIL() << "measured a missing file";
   } catch (const Failure& failure) {
-    EXPECT_EQ(std::string(failure.what()), "Cannot open file " + missing);
+    EXPECT_EQ(std::string(failure.what()), "Cannot open file " + missing + ": No such file or directory");
   }
   // Otsu's threshold needs a picture in the second view.
   const PictureStep otsu[] = {{PictureCommand::Binarise, std::nullopt}};

@@ -35,10 +35,13 @@ def cluster(tmp_path):
     processes = [start(["distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", address.rsplit(":", 1)[1],
                         "--no-dashboard"], str(tmp_path), "scheduler")]
     try:
+        # Each worker runs in a folder of its own, as on its own machine.
         for i in range(2):
+            home = tmp_path / ("worker%d" % i)
+            home.mkdir()
             processes.append(start(["distributed.cli.dask_worker", address, "--nworkers", "1", "--nthreads", "1",
-                                    "--no-dashboard", "--death-timeout", "30", "--local-directory",
-                                    str(tmp_path / ("worker%d" % i))], str(tmp_path), "worker%d" % i))
+                                    "--no-dashboard", "--death-timeout", "30", "--local-directory", str(home)],
+                                   str(home), "worker%d" % i))
         with distributed.Client(address, timeout=30) as client:
             client.wait_for_workers(2, timeout=60)
             assert len(client.scheduler_info()["workers"]) == 2
@@ -64,15 +67,37 @@ def test_the_cluster_writes_the_batch_lines(cluster, tmp_path):
                          capture_output=True, timeout=90, cwd=str(tmp_path))
     assert run.returncode == status, run.stderr
     assert out.read_bytes() == expected
+    # As the batch: a summary line when a picture failed, and nothing else.
+    assert run.stderr.decode().splitlines()[-1].startswith("303 pictures, 3 failed, "), run.stderr
 
     to_stdout = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", cluster, "--jsonl", "-",
                                 listed[0], listed[1]], capture_output=True, timeout=60, cwd=str(tmp_path))
-    assert to_stdout.returncode == 0
+    assert to_stdout.returncode == 0 and to_stdout.stderr == b""
     assert to_stdout.stdout == batch_lines(listed[:2])[0]
+
+
+def test_relative_inputs_are_read_where_they_were_listed(cluster, tmp_path):
+    # The command runs in a folder no worker runs in; the records keep the
+    # paths as given, byte for byte the batch's run from the same folder.
+    work = tmp_path / "elsewhere"
+    pictures.write_pictures(str(work / "set"), 30, "bmp", 40, 60)
+    expected, status = batch_lines(["set"], cwd=str(work))
+    assert status == 0 and expected.count(b"\n") == 30
+    run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", cluster, "--jsonl", "out.jsonl",
+                          "--partition-size", "7", "set"], capture_output=True, timeout=90, cwd=str(work))
+    assert run.returncode == 0, run.stderr
+    assert (work / "out.jsonl").read_bytes() == expected
+
+    # A list on standard input, as the batch reads it.
+    listed = b"".join(b"set/" + name.encode() + b"\n" for name in sorted(os.listdir(work / "set"))[:9])
+    run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", cluster, "--jsonl", "-", "-"],
+                         input=listed, capture_output=True, timeout=90, cwd=str(work))
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == b"".join(expected.splitlines(keepends=True)[:9])
 
 
 def test_a_bad_road_is_refused_before_the_cluster_is_asked(tmp_path):
     run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl", "-",
                           "--road", "normalise sharpen", "x.bmp"], capture_output=True, timeout=60)
     assert run.returncode == 2
-    assert b"unknown command: sharpen" in run.stderr
+    assert b"the road takes only picture commands, not: sharpen" in run.stderr

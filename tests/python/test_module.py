@@ -1,5 +1,6 @@
 """The module measures as the batch does: the same records for files, the same
 for arrays holding a file's pixels, and exceptions where the batch fails."""
+import errno
 import json
 import os
 import pathlib
@@ -137,7 +138,7 @@ def test_views_with_any_strides_measure_as_their_copies(colour):
         assert without_path(charcell.measure(view)) == without_path(charcell.measure(np.ascontiguousarray(view)))
 
 
-@pytest.mark.parametrize("road,allow_grey", ROADS)
+@pytest.mark.parametrize("road,allow_grey", [(road, grey) for road, grey in ROADS if not grey])
 def test_the_cell_is_what_the_features_count(folder, road, allow_grey):
     _, paths = folder
     for path in paths:
@@ -150,18 +151,31 @@ def test_the_cell_is_what_the_features_count(folder, road, allow_grey):
             assert set(np.unique(cell)) <= {0, 255}
 
 
+def test_a_grey_road_gives_the_grey_cell_its_binarisation_compares(folder):
+    # A binarisation at T makes black exactly the levels of at most T, so the
+    # grey cell is checked against the black-and-white cells at every T.
+    _, paths = folder
+    for path in paths[:3]:
+        grey = charcell.cell(path, "normalise", allow_grey=True)
+        for threshold in range(0, 256, 15):
+            black = charcell.cell(path, f"normalise threshold {threshold}") == 0
+            assert np.array_equal(grey <= threshold, black), (path, threshold)
+        for road in ("normalise", "normalise grey", "normalise negative"):
+            cell = charcell.cell(path, road, allow_grey=True)
+            assert cell.shape == (90, 46) and len(np.unique(cell)) >= 2, f"{road}: a constant cell"
+
+
 def test_measure_many_keeps_order_and_reports_failures_as_the_batch(folder, tmp_path, colour):
-    root, paths = folder
+    _, paths = folder
     rgb, _ = colour
     broken = tmp_path / "broken.bmp"
     broken.write_bytes(b"BM not a bitmap")
-    files = [paths[1], str(tmp_path / "missing.bmp"), str(broken), paths[0], str(root), paths[5]]
-    expected, status = batch_lines(files[:2] + files[2:4] + files[5:])  # the batch searches a folder
+    files = [paths[1], str(tmp_path / "missing.bmp"), str(broken), paths[0], paths[5]]
+    expected, status = batch_lines(files)
     records = charcell.measure_many(files, jobs=4)
     assert [r["path"] for r in records] == files
-    assert "error" in records[4] and "error" not in records[0]
-    lines = b"".join(_engine._json_line(r) for i, r in enumerate(records) if i != 4)
-    assert status == 1 and lines == expected
+    assert "error" in records[1] and "error" in records[2] and "error" not in records[0]
+    assert status == 1 and b"".join(_engine._json_line(r) for r in records) == expected
     mixed = charcell.measure_many([rgb, paths[2], rgb[..., 1]], jobs=2)
     assert without_path(mixed[0]) == without_path(charcell.measure(rgb))
     assert without_path(mixed[2]) == without_path(charcell.measure(rgb[..., 1]))
@@ -170,10 +184,23 @@ def test_measure_many_keeps_order_and_reports_failures_as_the_batch(folder, tmp_
         charcell.measure_many(paths[0])  # a string is not a list of one-letter paths
 
 
+def test_measure_many_searches_folders_as_the_batch_does(folder, tmp_path):
+    root, paths = folder
+    # A picture given besides its folder is measured again: one record a source.
+    sources = [str(root), paths[0], str(tmp_path)]
+    records = charcell.measure_many(sources, jobs=2)
+    found = [path for path, error in charcell.list_pictures([str(root)])]
+    assert sorted(found) == sorted(paths) and found == sorted(found)
+    assert [r["path"] for r in records] == found + [paths[0]]
+    expected, status = batch_lines([str(root)])
+    assert status == 0 and b"".join(_engine._json_line(r) for r in records[:len(found)]) == expected
+    assert without_path(records[-1]) == without_path(records[found.index(paths[0])])
+
+
 BAD_SOURCES = [
     (np.zeros((90, 46), dtype=np.float64), TypeError, "uint8"),
     (np.zeros((90, 46), dtype=np.uint16), TypeError, "uint8"),
-    (np.zeros((90, 46, 4), dtype=np.uint8), ValueError, "(90, 46, 4)"),
+    (np.zeros((90, 46, 2), dtype=np.uint8), ValueError, "(90, 46, 2)"),
     (np.zeros((90,), dtype=np.uint8), ValueError, "(90)"),
     (np.zeros((2, 90, 46, 3), dtype=np.uint8), ValueError, "(height, width"),
     (np.zeros((0, 46), dtype=np.uint8), ValueError, "empty"),
@@ -192,19 +219,57 @@ def test_bad_sources_raise_before_anything_is_measured(folder, source, error, te
             call(source)
 
 
-def test_unreadable_files_raise_os_error_with_the_engine_message(folder, tmp_path):
+def test_unreadable_files_raise_the_os_error_open_would(folder, tmp_path):
     root, _ = folder
-    for path in (str(tmp_path / "missing.bmp"), str(root)):
+    missing = str(tmp_path / "missing.bmp")
+    for path, error, number in ((missing, FileNotFoundError, errno.ENOENT), (str(root), IsADirectoryError, errno.EISDIR)):
         for call in (charcell.measure, charcell.cell):
-            with pytest.raises(OSError, match="^Cannot open file " + path.replace(".", r"\.") + r"\.$"):
+            with pytest.raises(error) as raised:
                 call(path)
+            assert raised.value.errno == number and raised.value.filename == path
+    # bytes and os.PathLike name the file as given
+    with pytest.raises(FileNotFoundError) as raised:
+        charcell.measure(tmp_path / "missing.bmp")
+    assert raised.value.filename == missing
+
+
+def test_files_that_are_no_picture_raise_os_error_with_the_reason(tmp_path):
+    cases = {
+        "words.png": (b"plain words", "is not a picture: no reader takes its content."),
+        "broken.bmp": (b"BM not a bitmap", "Bitmap image is not valid. ("),
+        "words.jpg": (b"plain words", "JPEG error #53: Not a JPEG file: starts with 0x70 0x6c."),
+    }
+    for name, (content, reason) in cases.items():
+        path = tmp_path / name
+        path.write_bytes(content)
+        with pytest.raises(OSError) as raised:
+            charcell.measure(str(path))
+        assert type(raised.value) is OSError and reason in str(raised.value), name
+
+
+def test_a_path_with_a_nul_is_refused_as_open_refuses_it(folder):
+    _, paths = folder
+    for call in (charcell.measure, charcell.cell, lambda p: charcell.measure_many([p])):
+        with pytest.raises(ValueError, match="null byte"):
+            call(paths[0] + "\0junk")
+
+
+def test_rgba_arrays_measure_as_their_colours_do(colour):
+    rgb, _ = colour
+    bgr = rgb[..., ::-1]
+    alpha = np.random.default_rng(3).integers(0, 256, rgb.shape[:2], dtype=np.uint8)[..., None]
+    assert without_path(charcell.measure(np.concatenate([rgb, alpha], axis=2))) == without_path(charcell.measure(rgb))
+    assert without_path(charcell.measure(np.concatenate([bgr, alpha], axis=2), bgr=True)) == \
+        without_path(charcell.measure(rgb))
 
 
 @pytest.mark.parametrize("road,text", [
-    ("normalise sharpen", "unknown command: sharpen"),
+    ("normalise sharpen", "the road takes only picture commands, not: sharpen"),
     ("normalise threshold 300", "threshold must be a number from 0 to 255 or otsu, not: 300"),
-    ("normalise otsu", "--road takes only picture commands, not: otsu"),
+    ("normalise otsu", "the road takes only picture commands, not: otsu"),
+    ("normalise threshold", "threshold needs N|otsu"),
     ("normalise threshold otsu grey", "the road never leaves a black-and-white cell"),
+    ("normalise threshold otsu grey", "pass allow_grey=True"),
 ])
 def test_bad_roads_raise_value_error(folder, road, text):
     _, paths = folder

@@ -96,7 +96,7 @@ TEST_F(SaveItems, AFileThatCannotBeCreatedShowsTheErrorAndKeepsTheTitle) {
   const std::string path = Path("no-such-folder/out.bmp");
   const std::pair<QAction*, int> saves[] = {{form_.Image11, kAll}, {form_.Image11, kJpg}, {form_.Image21, 4}};
   for (const auto& [item, entry] : saves) Save(item, path, entry);
-  EXPECT_EQ(ui_.errors, std::vector<std::string>(3, "Cannot create file " + path + "."));
+  EXPECT_EQ(ui_.errors, std::vector<std::string>(3, "Cannot create file " + path + ": No such file or directory."));
   EXPECT_EQ(Title(), "12.5 ms");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no-such-folder"));
 }

@@ -205,7 +205,7 @@ TEST_F(Window, AFailureIsShownInTheErrorBoxAndTheWindowGoesOn) {
   const std::string missing = (dir / "none.bmp").string();
   Open(missing);
   ASSERT_EQ(ui_.errors.size(), 1u);
-  EXPECT_EQ(ui_.errors[0], "Cannot open file " + missing + ".");
+  EXPECT_EQ(ui_.errors[0], "Cannot open file " + missing + ": No such file or directory.");
   Open(WriteBarPicture(dir, "bar.bmp", 46, 90));
   EXPECT_EQ(ui_.errors.size(), 1u);
   EXPECT_EQ(form_.windowTitle().toStdString(), (dir / "bar.bmp").string());

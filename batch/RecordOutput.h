@@ -13,7 +13,8 @@ namespace charcell {
 // A write of the records that did not go through: a full disk, a closed pipe.
 class OutputFailure : public Failure {
  public:
-  OutputFailure(const std::string& message, bool closedPipe) : Failure(message), closedPipe(closedPipe) {}
+  OutputFailure(const std::string& message, const std::string& path, int systemError, bool closedPipe)
+      : Failure(message, FailureKind::WriteFailed, path, systemError), closedPipe(closedPipe) {}
   const bool closedPipe;  // the reader has gone (`| head`): not worth a word
 };
 
@@ -33,6 +34,7 @@ class RecordOutput {
  private:
   [[noreturn]] void Fail();
 
+  std::string name_;
   std::string where_;
   std::unique_ptr<std::ofstream> file_;
   std::ostream* stream_;

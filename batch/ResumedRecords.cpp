@@ -1,6 +1,6 @@
-#include "cli/ResumedRecords.h"
+#include "batch/ResumedRecords.h"
 
-#include "cli/BatchRecord.h"
+#include "batch/BatchRecord.h"
 #include "platform/Failure.h"
 
 #include <filesystem>
@@ -12,14 +12,14 @@ namespace {
 // The length of the file up to and with its last line feed.
 std::uintmax_t WholeLinesLength(const std::string& file) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) throw CannotOpenFile(file);
+  if (!in) throw CannotOpenFile(file, errno);
   std::streamoff end = in.tellg();
   char block[4096];
   while (end > 0) {
     const std::streamoff start = std::max<std::streamoff>(0, end - static_cast<std::streamoff>(sizeof block));
     in.seekg(start);
     in.read(block, end - start);
-    if (!in) throw CannotOpenFile(file);
+    if (!in) throw CannotOpenFile(file, errno);
     for (std::streamoff i = end - start; i > 0; --i)
       if (block[i - 1] == '\n') return static_cast<std::uintmax_t>(start + i);
     end = start;
@@ -35,10 +35,12 @@ ResumedRecords::ResumedRecords(const std::string& file) : file_(file) {
   const std::uintmax_t whole = WholeLinesLength(file);
   if (whole != std::filesystem::file_size(file, error)) {
     std::filesystem::resize_file(file, whole, error);
-    if (error) throw Failure("Cannot cut the torn last line off " + file + ": " + error.message());
+    if (error)
+      throw Failure("Cannot cut the torn last line off " + file + ": " + error.message(), FailureKind::WriteFailed,
+                    file, error.value());
   }
   in_.open(file, std::ios::binary);
-  if (!in_) throw CannotOpenFile(file);
+  if (!in_) throw CannotOpenFile(file, errno);
 }
 
 bool ResumedRecords::AnyLeft() {
@@ -55,6 +57,20 @@ bool ResumedRecords::Take(const std::string& path) {
     throw Failure(file_ + " does not continue this run: its line " + std::to_string(taken_) +
                   " is not the record of " + path);
   return std::string_view(next_).substr(start.size()).starts_with("\"error\":");
+}
+
+std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, const std::function<void(bool)>& skipped) {
+  ResumedRecords recorded(jsonl);
+  std::size_t failed = 0;
+  while (recorded.AnyLeft()) {
+    auto input = inputs.Next();
+    if (!input) throw Failure(jsonl + " holds more records than there are pictures");
+    if (input->repeat) continue;
+    const bool recordedFailure = recorded.Take(input->path);
+    failed += recordedFailure;
+    skipped(recordedFailure);
+  }
+  return failed;
 }
 
 }  // namespace charcell

@@ -1,6 +1,6 @@
-#include "cli/BatchRecord.h"
+#include "batch/BatchRecord.h"
 
-#include "cli/Utf8.h"
+#include "platform/Utf8.h"
 
 #include <charconv>
 

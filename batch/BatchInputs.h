@@ -2,20 +2,41 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/Bitmap.h"
+
 namespace charcell {
+
+// The pixels of a picture a front end holds in memory, made into a picture by
+// the worker that measures it, so that a long list of them is never copied
+// whole.
+using HeldPixels = std::function<Bitmap()>;
+
+// What a front end names: a path (a picture file, a folder, "-" for a list),
+// or a picture it holds, reported under `path` (empty when it has none).
+struct BatchInput {
+  BatchInput(std::string name) : path(std::move(name)) {}  // NOLINT: a path is an input
+  BatchInput(std::string name, HeldPixels held) : path(std::move(name)), pixels(std::move(held)) {}
+  std::string path;
+  HeldPixels pixels;
+};
 
 // One picture to measure, or an input that could not even be listed.
 struct InputPicture {
   std::string path;
   std::string error;    // a folder that cannot be read, a list entry too long
   bool repeat = false;  // the same path came earlier: measured once, reported
+  HeldPixels pixels;    // set for a picture that is not read from a file
 };
+
+// What to do with a picture file given again.
+enum class Repeats { MeasureOnce, MeasureEach };
 
 // The pictures named by the inputs, one at a time, in a stable order: files as
 // given, folders searched recursively in name order (only picture files), "-"
@@ -26,19 +47,14 @@ struct InputPicture {
 // folder `skip` (the output folder) is never searched.
 class BatchInputs {
  public:
-  BatchInputs(std::vector<std::string> inputs, std::istream& standardInput, bool nullSeparated,
-              std::optional<std::filesystem::path> skip);
+  BatchInputs(std::vector<BatchInput> inputs, std::istream& standardInput, bool nullSeparated,
+              std::optional<std::filesystem::path> skip, Repeats repeats = Repeats::MeasureOnce);
 
   std::optional<InputPicture> Next();
 
   // Counts what Next would return without consuming it; nothing when a list
   // comes from the stream (it can be read only once).
   std::optional<std::size_t> CountAhead() const;
-
-  // Whether a file name looks like a picture: the window's own kinds
-  // (metafiles too, which are then reported as failed) and what Qt's image
-  // readers decode.
-  bool LooksLikePicture(const std::filesystem::path& path) const;
 
  private:
   // An entry's own kind (a link as a link), as the listing gives it on most
@@ -71,18 +87,15 @@ class BatchInputs {
   static EntryKind KindOf(const std::filesystem::directory_entry& entry);
   InputPicture Picture(const std::string& path);
 
-  std::vector<std::string> inputs_;
+  std::vector<BatchInput> inputs_;
   std::size_t nextInput_ = 0;
   std::istream& standardInput_;
   const char separator_;
   bool readingStandardInput_ = false;
   std::optional<std::filesystem::path> skip_;
+  const Repeats repeats_;
   std::vector<Folder> folders_;
   std::unordered_set<std::string> seen_;   // normalised absolute paths
-  // What Qt's readers decode, lower case, no dot; asked for only when a name
-  // is of none of the window's own kinds, since asking loads Qt GUI and
-  // every image plugin, which costs a short run more than its pictures.
-  mutable std::optional<std::vector<std::string>> qtExtensions_;
 };
 
 }  // namespace charcell

@@ -1,4 +1,4 @@
-#include "cli/RecordOutput.h"
+#include "batch/RecordOutput.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,16 +6,17 @@
 namespace charcell {
 
 RecordOutput::RecordOutput(const std::string& name, std::ostream& standardOutput, bool append)
-    : where_(name == "-" ? "standard output" : name), stream_(&standardOutput) {
+    : name_(name), where_(name == "-" ? "standard output" : name), stream_(&standardOutput) {
   if (name == "-") return;
   file_ = std::make_unique<std::ofstream>(name, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  if (!*file_) throw CannotCreateFile(name);
+  if (!*file_) throw CannotCreateFile(name, errno);
   stream_ = file_.get();
 }
 
 void RecordOutput::Fail() {
   const int error = errno;  // of the write that failed, the last system call the stream made
-  throw OutputFailure("Cannot write the records to " + where_ + ": " + std::strerror(error), error == EPIPE);
+  throw OutputFailure("Cannot write the records to " + where_ + ": " + std::strerror(error), name_, error,
+                      error == EPIPE);
 }
 
 void RecordOutput::Write(std::string_view text) {

@@ -1,4 +1,4 @@
-#include "cli/FeatureFolder.h"
+#include "batch/FeatureFolder.h"
 
 namespace charcell {
 namespace {

@@ -1,10 +1,9 @@
-#include "cli/BatchInputs.h"
+#include "batch/BatchInputs.h"
 
-#include "platform/PictureFile.h"
-#include "platform/QtGuiLibrary.h"
+#include "platform/Failure.h"
+#include "platform/PictureNames.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 
 namespace charcell {
@@ -14,35 +13,20 @@ namespace {
 // list (a missing separator, say); reading on would hold it all in memory.
 constexpr std::size_t kMaxListEntry = PATH_MAX;
 
-std::string LowerExtension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  if (!extension.empty()) extension.erase(0, 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
-
 }  // namespace
 
-BatchInputs::BatchInputs(std::vector<std::string> inputs, std::istream& standardInput, bool nullSeparated,
-                         std::optional<std::filesystem::path> skip)
+BatchInputs::BatchInputs(std::vector<BatchInput> inputs, std::istream& standardInput, bool nullSeparated,
+                         std::optional<std::filesystem::path> skip, Repeats repeats)
     : inputs_(std::move(inputs)),
       standardInput_(standardInput),
       separator_(nullSeparated ? '\0' : '\n'),
-      skip_(std::move(skip)) {}
+      skip_(std::move(skip)),
+      repeats_(repeats) {}
 
 BatchInputs::EntryKind BatchInputs::KindOf(const std::filesystem::directory_entry& entry) {
   std::error_code error;
   if (entry.is_symlink(error)) return EntryKind::Link;
   return entry.is_directory(error) ? EntryKind::Folder : EntryKind::Other;
-}
-
-bool BatchInputs::LooksLikePicture(const std::filesystem::path& path) const {
-  if (HasPictureKind(path.string())) return true;  // the window's own kinds
-  const std::string extension = LowerExtension(path);
-  if (extension.empty()) return false;
-  if (!qtExtensions_) qtExtensions_ = QtGui().readerFormats();
-  return std::find(qtExtensions_->begin(), qtExtensions_->end(), extension) != qtExtensions_->end();
 }
 
 bool BatchInputs::IsSkipped(const std::filesystem::path& folder) const {
@@ -56,7 +40,7 @@ std::optional<InputPicture> BatchInputs::Enter(const std::filesystem::path& fold
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     entered.entries.push_back({it->path().filename().string(), KindOf(*it)});
-  if (error) return InputPicture{folder.string(), "Cannot read folder " + folder.string() + ": " + error.message()};
+  if (error) return InputPicture{folder.string(), CannotReadFolder(folder.string(), error.value()).what()};
   std::sort(entered.entries.begin(), entered.entries.end());
   entered.entries.shrink_to_fit();
   folders_.push_back(std::move(entered));
@@ -64,9 +48,10 @@ std::optional<InputPicture> BatchInputs::Enter(const std::filesystem::path& fold
 }
 
 InputPicture BatchInputs::Picture(const std::string& path) {
+  if (repeats_ == Repeats::MeasureEach) return InputPicture{path, {}, false, {}};
   std::error_code error;
   const std::string key = std::filesystem::absolute(path, error).lexically_normal().string();
-  InputPicture picture{path, {}, false};
+  InputPicture picture{path, {}, false, {}};
   picture.repeat = !seen_.insert(key).second;
   return picture;
 }
@@ -75,7 +60,7 @@ std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
   // The system reads a name only up to a NUL byte, so such an entry would name
   // another file, or a folder whose entries would each name it again, without end.
   if (input.find('\0') != std::string::npos)
-    return InputPicture{input, "The name holds a NUL byte; a list of NUL-ended paths needs -0"};
+    return InputPicture{input, "The name holds a NUL byte; a list of NUL-ended paths needs -0", false, {}};
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) return Enter(input);
   // A named file is measured whatever its name, or reported.
@@ -116,7 +101,7 @@ std::optional<InputPicture> BatchInputs::Next() {
         if (auto failed = Enter(entry)) return failed;
       } else if (listed.kind == EntryKind::Link && std::filesystem::is_directory(entry, error)) {
         // a link to a folder: not followed
-      } else if (LooksLikePicture(entry)) {
+      } else if (LooksLikePictureName(entry.string())) {
         return Picture(entry.string());
       }
       continue;
@@ -125,14 +110,16 @@ std::optional<InputPicture> BatchInputs::Next() {
       if (auto entry = ReadListEntry()) {
         if (entry->tooLong)
           return InputPicture{entry->path.substr(0, 64) + "...",
-                              "List entry longer than " + std::to_string(kMaxListEntry) + " bytes"};
+                              "List entry longer than " + std::to_string(kMaxListEntry) + " bytes", false, {}};
         if (auto picture = Named(entry->path)) return picture;
         continue;
       }
       readingStandardInput_ = false;
     }
     if (nextInput_ == inputs_.size()) return std::nullopt;
-    const std::string input = inputs_[nextInput_++];
+    BatchInput& given = inputs_[nextInput_++];
+    if (given.pixels) return InputPicture{given.path, {}, false, std::move(given.pixels)};
+    const std::string input = std::move(given.path);
     if (input == "-") {
       readingStandardInput_ = true;
     } else if (auto picture = Named(input)) {
@@ -142,9 +129,9 @@ std::optional<InputPicture> BatchInputs::Next() {
 }
 
 std::optional<std::size_t> BatchInputs::CountAhead() const {
-  if (std::find(inputs_.begin(), inputs_.end(), "-") != inputs_.end()) return std::nullopt;
   std::size_t count = 0;
-  for (const auto& input : inputs_) {
+  for (const auto& [input, pixels] : inputs_) {
+    if (input == "-" && !pixels) return std::nullopt;
     std::error_code error;
     if (!std::filesystem::is_directory(input, error)) {
       ++count;
@@ -153,7 +140,7 @@ std::optional<std::size_t> BatchInputs::CountAhead() const {
     for (std::filesystem::recursive_directory_iterator it(input, error), end; !error && it != end;
          it.increment(error)) {
       if (it->is_directory(error) && IsSkipped(it->path())) it.disable_recursion_pending();
-      if (!it->is_directory(error) && LooksLikePicture(it->path())) ++count;
+      if (!it->is_directory(error) && LooksLikePictureName(it->path().string())) ++count;
     }
   }
   return count;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/BatchInputs.h"
+#include "batch/BatchInputs.h"
 
 #include <condition_variable>
 #include <map>

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "batch/BatchInputs.h"
+
 #include <cstddef>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace charcell {
@@ -30,5 +33,11 @@ class ResumedRecords {
   std::string next_;
   bool haveNext_ = false;
 };
+
+// Passes over the pictures of the inputs that a stopped run has already
+// recorded in its JSON lines file, calling `skipped` with whether each record
+// is a failure; returns how many failed. Throws Failure when the file does not
+// continue these inputs.
+std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, const std::function<void(bool)>& skipped);
 
 }  // namespace charcell

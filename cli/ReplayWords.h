@@ -1,28 +1,25 @@
 #pragma once
 
+#include "platform/Failure.h"
 #include "road/PictureStep.h"
+#include "road/RoadWords.h"
 #include "workspace/Workspace.h"
 
+#include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace charcell {
 
-// A command line that cannot be run as written; the front end prints the
-// usage and exits with status 2.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 struct CommandWord;
 
-// One command word of a road with its argument (empty when it takes none).
+// One command word of a replay with its argument (empty when it takes none):
+// a picture command of the road, or one of the replay's own words.
 struct Step {
-  const CommandWord* command;
+  const PictureWord* picture;  // or nullptr
+  const CommandWord* command;  // or nullptr
   std::string argument;
 };
 
@@ -34,7 +31,7 @@ struct ReplayState {
   std::string chainCodeText;
 };
 
-// Where a road's steps write what the window would show.
+// Where a replay's steps write what the window would show.
 struct RoadOutput {
   std::ostream* out;       // printed results ("otsu N")
   std::ostream* verbose;   // the time line of a normalisation, or nullptr
@@ -43,7 +40,7 @@ struct RoadOutput {
 
 // Reads command words left to right; throws UsageError for an unknown word,
 // a missing or malformed argument.
-std::vector<Step> ParseRoad(const std::vector<std::string>& words);
+std::vector<Step> ParseReplay(const std::vector<std::string>& words);
 
 // Runs one step on the replay's state through the engine's commands. A
 // failure is thrown with the message the window's error box would show.
@@ -52,10 +49,7 @@ void RunStep(const Step& step, ReplayState& state, const RoadOutput& output);
 // The command word of a step, as written.
 std::string StepWord(const Step& step);
 
-// The step as a picture command of the road, or nothing for the other words.
-std::optional<PictureStep> AsPictureStep(const Step& step);
-
 // The words and what they do, one line each, for the usage text.
-std::string RoadHelp();
+std::string ReplayHelp();
 
 }  // namespace charcell

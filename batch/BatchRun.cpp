@@ -1,0 +1,121 @@
+#include "batch/BatchRun.h"
+
+#include "batch/FeatureFolder.h"
+#include "batch/OrderedWork.h"
+#include "batch/Workers.h"
+#include "features/FeatureCommands.h"
+#include "platform/Failure.h"
+#include "platform/FileWriter.h"
+#include "road/CharacterRoad.h"
+
+#include <malloc.h>
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace charcell {
+namespace {
+
+// A picture on its way from a worker to the writer.
+struct Measured {
+  BatchOutcome outcome;
+  std::unique_ptr<Workspace> ws;  // kept only when feature files are written
+};
+
+ChartPictures Charts(const BatchSettings& settings) {
+  return settings.charts ? ChartPictures::Draw : ChartPictures::Skip;
+}
+
+std::filesystem::path FeatureFolder(const BatchSettings& settings, const std::string& picturePath) {
+  return std::filesystem::path(settings.featureFolder) / FeatureFolderFor(picturePath);
+}
+
+// A resumed run that writes feature files, and this picture's are all there.
+bool AlreadySaved(const BatchSettings& settings, const std::string& picturePath) {
+  if (!settings.resume || !settings.passOverSaved || settings.featureFolder.empty()) return false;
+  const auto folder = FeatureFolder(settings, picturePath);
+  std::error_code error;
+  for (const auto& name : FeatureFileNames(Charts(settings)))
+    if (!std::filesystem::is_regular_file(folder / name, error)) return false;
+  return true;
+}
+
+// ws is the worker's own, kept from picture to picture unless the writer
+// needs it for the feature files.
+Measured Measure(const InputPicture& input, const BatchSettings& settings, std::unique_ptr<Workspace>& ws) {
+  Measured measured;
+  BatchOutcome& outcome = measured.outcome;
+  outcome.record.path = input.path;
+  outcome.record.error = input.error;
+  outcome.repeat = input.repeat;
+  outcome.fromFile = !input.pixels;
+  if (!input.error.empty() || input.repeat) return measured;
+  if (outcome.fromFile && (outcome.alreadySaved = AlreadySaved(settings, input.path))) return measured;
+  if (!ws) ws = Workspace::Create();
+  try {
+    CharacterRecord record = input.pixels ? MeasureCharacter(*ws, input.pixels(), input.path, settings.road)
+                                          : MeasureCharacter(*ws, input.path, settings.road);
+    outcome.record = BatchRecord{std::move(record), {}};
+    if (!settings.featureFolder.empty()) measured.ws = std::move(ws);
+  } catch (const std::exception& failure) {
+    outcome.record.error = ErrorBoxText(failure.what());
+  }
+  return measured;
+}
+
+void CreateFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw CannotCreateFolder(folder.string(), error.value());
+}
+
+void SaveFeatures(const Measured& measured, const BatchSettings& settings) {
+  const auto folder = FeatureFolder(settings, measured.outcome.record.path);
+  CreateFolder(folder);
+  if (settings.resume) RemoveUnfinishedWrites(folder);  // what a killed run left
+  SaveFeatureFiles(*measured.ws, folder, ChainCodeFileText(*measured.ws), Charts(settings));
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> MakeFeatureFolder(const BatchSettings& settings) {
+  if (settings.featureFolder.empty()) return std::nullopt;
+  CreateFolder(settings.featureFolder);
+  return std::filesystem::path(settings.featureFolder);
+}
+
+void MeasureBatch(BatchInputs& inputs, const BatchSettings& settings,
+                  const std::function<void(BatchOutcome&)>& take) {
+  // Every picture takes and gives back the same few hundred kilobytes; handing
+  // them back to the system each time, to fault them in again for the next
+  // picture, costs more than the road itself.
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+  const unsigned jobs = WorkerCount(settings.jobs);
+  OrderedWork<Measured> work(inputs, 4 * jobs);
+  std::vector<std::jthread> workers;
+  for (unsigned i = 0; i < jobs; ++i) {
+    workers.emplace_back([&] {
+      std::unique_ptr<Workspace> ws;
+      while (auto job = work.Take()) work.Put(job->first, Measure(job->second, settings, ws));
+    });
+  }
+  try {
+    while (auto measured = work.NextInOrder()) {
+      BatchRecord& record = measured->outcome.record;
+      if (record.error.empty() && measured->ws) {
+        try {
+          SaveFeatures(*measured, settings);
+        } catch (const std::exception& failure) {
+          record.error = ErrorBoxText(failure.what());
+        }
+      }
+      take(measured->outcome);
+    }
+  } catch (...) {
+    work.Stop();
+    throw;
+  }
+}
+
+}  // namespace charcell

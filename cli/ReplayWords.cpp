@@ -1,0 +1,138 @@
+#include "cli/ReplayWords.h"
+
+#include "features/FeatureCommands.h"
+#include "imaging/ImagingCommands.h"
+#include "imaging/Normalisation.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/SavePicture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace charcell {
+
+using RunWord = void (*)(const std::string& argument, ReplayState&, const RoadOutput&);
+
+// A word of the replay's own, which runs a command that is no picture step.
+struct CommandWord {
+  const char* word;
+  const char* argument;  // name of its argument, or nullptr
+  const char* help;
+  RunWord run;
+};
+
+namespace {
+
+// The window's chain-code box shows its design text until the first walk, and
+// the chain-code file saves what the box shows.
+constexpr const char* kChainCodeTextBeforeAnyWalk = "Memo3\r\n";
+
+void Warn(const RoadOutput& output) {
+  if (output.warnings) *output.warnings << kMissingPictureWarning << '\n';
+}
+
+void Open(const std::string& file, ReplayState& state, const RoadOutput&) {
+  // The open dialog gives full paths, and so do the messages about the file.
+  OpenPictureFile(*state.ws, std::filesystem::absolute(file).lexically_normal().string());
+}
+
+void PrintOtsu(const std::string&, ReplayState& state, const RoadOutput& output) {
+  try {
+    const int threshold = ProposeOtsuThreshold(*state.ws);
+    if (output.out) *output.out << "otsu " << threshold << '\n';
+  } catch (const MissingPicture&) {
+    Warn(output);
+  }
+}
+
+void Features(const std::string&, ReplayState& state, const RoadOutput& output) {
+  if (MeasureProjections(*state.ws).check == PictureCheck::Missing) Warn(output);
+}
+
+void ChainCode(const std::string&, ReplayState& state, const RoadOutput&) {
+  EncodeChainCode(*state.ws);
+  state.chainCodeText = ChainCodeFileText(*state.ws);
+}
+
+void SaveFeatures(const std::string& folder, ReplayState& state, const RoadOutput&) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw CannotCreateFolder(folder, error.value());
+  SaveFeatureFiles(*state.ws, folder, state.chainCodeText);
+}
+
+template <SavedKind Kind>
+void SaveImage(const std::string& file, ReplayState& state, const RoadOutput& output) {
+  try {
+    SaveResultPicture(*state.ws, file, Kind);
+  } catch (const MissingPicture&) {
+    Warn(output);
+  }
+}
+
+// The replay's own words; the picture commands come from the road's words
+// and are listed between "open" and "otsu".
+const CommandWord kOpen = {"open", "FILE", "open FILE as the open dialog's entry 1 (\"All\") would", Open};
+const CommandWord kCommands[] = {
+    {"otsu", nullptr, "print the threshold Otsu proposes, as \"otsu N\"", PrintOtsu},
+    {"features", nullptr, "measure the projections, centre lines and area (\"產生特徵\")", Features},
+    {"chaincode", nullptr, "walk the chain code (\"編碼\")", ChainCode},
+    {"save-features", "DIR", "write the eight feature files into DIR (created when missing)", SaveFeatures},
+    {"save-image", "FILE", "save the second view's picture in its own kind (BMP)", SaveImage<SavedKind::Bitmap>},
+    {"save-jpeg", "FILE", "save the second view's picture as a JPEG file", SaveImage<SavedKind::Jpeg>},
+};
+
+const CommandWord* FindCommand(const std::string& word) {
+  if (word == kOpen.word) return &kOpen;
+  for (const auto& command : kCommands)
+    if (word == command.word) return &command;
+  return nullptr;
+}
+
+std::string HelpLine(const char* word, const char* argument, const char* help) {
+  std::string left = std::string(word) + (argument ? std::string(" ") + argument : "");
+  left.resize(std::max<std::size_t>(left.size() + 1, 20), ' ');
+  return "  " + left + help + "\n";
+}
+
+}  // namespace
+
+ReplayState::ReplayState(std::unique_ptr<Workspace> workspace)
+    : ws(std::move(workspace)), chainCodeText(kChainCodeTextBeforeAnyWalk) {}
+
+std::vector<Step> ParseReplay(const std::vector<std::string>& words) {
+  std::vector<Step> steps;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    Step step{FindPictureWord(words[i]), FindCommand(words[i]), {}};
+    if (!step.picture && !step.command) throw UsageError("unknown command: " + words[i]);
+    const char* argument = step.picture ? step.picture->argument : step.command->argument;
+    if (argument) {
+      if (i + 1 >= words.size()) throw UsageError(words[i] + " needs " + argument);
+      step.argument = words[++i];
+      if (step.picture) PictureStepOf(*step.picture, step.argument);  // a malformed threshold is a usage error
+    }
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+void RunStep(const Step& step, ReplayState& state, const RoadOutput& output) {
+  if (!step.picture) {
+    step.command->run(step.argument, state, output);
+    return;
+  }
+  const StepReport report = RunPictureStep(*state.ws, PictureStepOf(*step.picture, step.argument));
+  if (report.pictureMissing) Warn(output);
+  if (report.normalisationMs && output.verbose) *output.verbose << NormalisationTimeText(*report.normalisationMs) << '\n';
+}
+
+std::string StepWord(const Step& step) { return step.picture ? step.picture->word : step.command->word; }
+
+std::string ReplayHelp() {
+  std::string help = HelpLine(kOpen.word, kOpen.argument, kOpen.help);
+  for (const auto& word : PictureWords()) help += HelpLine(word.word, word.argument, word.help);
+  for (const auto& command : kCommands) help += HelpLine(command.word, command.argument, command.help);
+  return help;
+}
+
+}  // namespace charcell
