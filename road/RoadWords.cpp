@@ -57,31 +57,82 @@ std::vector<PictureStep> ParseRoadText(const std::string& text) {
   return road;
 }
 
-// Whether the cell that the features count is black and white at the end of
-// the road: the binarisation, the thinning and the two filters leave it so,
-// the grey levels undo it. Counted over grey levels, every column measures
-// its full height and the records mean nothing.
-bool RoadEndsBinarised(std::span<const PictureStep> road) {
-  bool binarised = false;
-  for (const auto& step : road) {
-    switch (step.command) {
-      case PictureCommand::Binarise:
-      case PictureCommand::Thin:
-      case PictureCommand::Contour:
-      case PictureCommand::HighPass: binarised = true; break;
-      case PictureCommand::GreyLevel: binarised = false; break;
+namespace {
+
+// Where what a plane or the second view holds came from.
+enum class Source {
+  Nothing,   // never written since opening: zeros, or a constant of them
+  Picture,   // the picture's levels, never binarised
+  Binarised  // the picture through a binarisation
+};
+
+// What the features will count at the end of the road, followed step by step
+// through what each command reads and writes; and the step (its index) that
+// last took the counted plane away from the binarised picture.
+struct RoadFlow {
+  Source workPlane = Source::Nothing;
+  std::optional<std::size_t> brokenBy;
+};
+
+RoadFlow FollowRoad(std::span<const PictureStep> road) {
+  Source work = Source::Nothing, filter = Source::Nothing, secondView = Source::Picture;
+  bool filtered = false;  // ProcessedFlag: the negative reads the filter plane
+  RoadFlow flow;
+  for (std::size_t i = 0; i < road.size(); ++i) {
+    const bool wasBinarised = work == Source::Binarised;
+    switch (road[i].command) {
       case PictureCommand::Normalise:
-      case PictureCommand::Negative: break;
+        secondView = Source::Picture;
+        break;
+      case PictureCommand::Binarise:  // always from the colour planes
+        work = secondView = Source::Binarised;
+        filtered = true;
+        break;
+      case PictureCommand::GreyLevel:
+        work = secondView = Source::Picture;
+        break;
+      case PictureCommand::Negative:
+        if (filtered) {
+          work = secondView = filter;
+        } else {
+          secondView = Source::Picture;
+        }
+        break;
+      case PictureCommand::Contour:
+        filtered = true;
+        [[fallthrough]];
+      case PictureCommand::HighPass:
+        filter = work;
+        secondView = work;
+        break;
+      case PictureCommand::Thin:  // thins the second view's picture into WorkPlane
+        work = secondView;
+        break;
     }
+    if (wasBinarised && work != Source::Binarised) flow.brokenBy = i;
   }
-  return binarised;
+  flow.workPlane = work;
+  return flow;
+}
+
+}  // namespace
+
+bool RoadEndsBinarised(std::span<const PictureStep> road) {
+  return FollowRoad(road).workPlane == Source::Binarised;
 }
 
 void CheckRoadBinarised(std::span<const PictureStep> road, bool allowGrey, std::string_view allowGreyOption) {
-  if (!allowGrey && !RoadEndsBinarised(road))
-    throw UsageError("the road never leaves a black-and-white cell: add threshold N|otsu (or thin, contour, "
-                     "highpass) after any grey, or pass " + std::string(allowGreyOption) +
-                     " to measure grey levels as black");
+  const RoadFlow flow = FollowRoad(road);
+  if (allowGrey || flow.workPlane == Source::Binarised) return;
+  const std::string remedy =
+      "add threshold N|otsu, or pass " + std::string(allowGreyOption) + " to measure it all the same";
+  if (!flow.brokenBy) throw UsageError("the road never leaves a black-and-white cell: " + remedy);
+  const PictureStep& step = road[*flow.brokenBy];
+  std::string word;
+  for (const auto& known : kPictureWords)
+    if (known.command == step.command) word = known.word;
+  throw UsageError("the road never leaves a black-and-white cell: after step " + std::to_string(*flow.brokenBy + 1) +
+                   " (" + word + ") the features would count a cell that is not the binarised picture: " + remedy);
 }
 
 }  // namespace charcell

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 namespace charcell {
@@ -186,6 +187,37 @@ TEST_F(BatchFixture, AGreyRoadIsMeasuredOnlyWhenAllowed) {
   const CliRun allowed = Batch({"--road", "normalise", "--allow-grey", paths_[0]});
   EXPECT_EQ(allowed.status, 0) << allowed.err;
   EXPECT_NE(allowed.out.find("\"threshold\":null"), std::string::npos) << allowed.out;
+}
+
+// A road is measured only when the cell the features count was written from
+// the picture through a binarisation; the others would give every picture
+// the same record (area 4140 or 0), which looks like a result.
+TEST_F(BatchFixture, ARoadIsMeasuredOnlyWhenItsRecordsDependOnThePicture) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"normalise contour", "add threshold N|otsu"},
+      {"normalise highpass", "add threshold N|otsu"},
+      {"contour", "add threshold N|otsu"},
+      {"normalise thin", "add threshold N|otsu"},
+      {"normalise threshold 100 negative", "after step 3 (negative)"},
+      {"normalise threshold 100 grey", "after step 3 (grey)"},
+      {"normalise threshold 100 contour threshold 90 grey thin", "after step 5 (grey)"},
+  };
+  for (const auto& [road, reason] : refused) {
+    const CliRun run = Batch({"--road", road, paths_[0]});
+    EXPECT_EQ(run.status, 2) << road;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << road << ": " << run.err;
+    EXPECT_NE(run.err.find("--allow-grey"), std::string::npos) << run.err;
+  }
+  const char* measured[] = {"normalise threshold otsu contour", "normalise threshold 150 highpass",
+                            "normalise threshold 150 contour negative", "normalise threshold 150 thin",
+                            "normalise grey threshold 150", "normalise negative threshold 150 thin"};
+  for (const char* road : measured) {
+    const CliRun run = Batch({"--road", road, paths_[0], paths_[1], paths_[2]});
+    ASSERT_EQ(run.status, 0) << road << ": " << run.err;
+    std::set<std::string> areas;
+    for (const auto& line : Lines(run.out)) areas.insert(line.substr(line.find("\"area\":"), 12));
+    EXPECT_EQ(areas.size(), 3u) << road << " gives pictures of three characters one area:\n" << run.out;
+  }
 }
 
 TEST_F(BatchFixture, AFolderInAListIsSearchedAsOnTheCommandLine) {

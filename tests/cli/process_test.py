@@ -93,7 +93,8 @@ class Records(Pictures):
         broken = os.path.join(self.dir, "broken.bmp")
         with open(broken, "wb") as f:
             f.write(b"BM not a picture")
-        for road in ["normalise threshold otsu", "normalise threshold 100 thin", "contour", "normalise highpass"]:
+        for road in ["normalise threshold otsu", "normalise threshold 100 thin", "threshold 90 contour",
+                     "normalise threshold otsu highpass"]:
             with self.subTest(road=road):
                 result = run(["batch", "--road", road, self.paths[0], self.bmp[1], broken])
                 self.assertEqual(result.returncode, 1)

@@ -19,8 +19,9 @@ ROADS = [
     ("normalise threshold otsu", False),
     ("normalise threshold 128 thin", False),
     ("normalise threshold otsu contour", False),
-    ("normalise highpass", False),
-    ("normalise grey threshold 100 negative", False),
+    ("normalise threshold otsu highpass", False),
+    ("normalise grey threshold 100 contour negative", False),
+    ("normalise highpass", True),
     ("normalise grey", True),
     ("threshold otsu", False),  # the picture's own size, not the cell's
 ]
