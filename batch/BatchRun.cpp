@@ -53,14 +53,8 @@ Measured Measure(const InputPicture& input, const BatchSettings& settings, std::
   if (!input.error.empty() || input.repeat) return measured;
   if (outcome.fromFile && (outcome.alreadySaved = AlreadySaved(settings, input.path))) return measured;
   if (!ws) ws = Workspace::Create();
-  try {
-    CharacterRecord record = input.pixels ? MeasureCharacter(*ws, input.pixels(), input.path, settings.road)
-                                          : MeasureCharacter(*ws, input.path, settings.road);
-    outcome.record = BatchRecord{std::move(record), {}};
-    if (!settings.featureFolder.empty()) measured.ws = std::move(ws);
-  } catch (const std::exception& failure) {
-    outcome.record.error = ErrorBoxText(failure.what());
-  }
+  outcome.record = MeasureInput(input, settings.road, *ws);
+  if (outcome.record.error.empty() && !settings.featureFolder.empty()) measured.ws = std::move(ws);
   return measured;
 }
 
@@ -78,6 +72,19 @@ void SaveFeatures(const Measured& measured, const BatchSettings& settings) {
 }
 
 }  // namespace
+
+BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws) {
+  try {
+    return BatchRecord{input.pixels ? MeasureCharacter(ws, input.pixels(), input.path, road)
+                                    : MeasureCharacter(ws, input.path, road),
+                       {}};
+  } catch (const std::exception& failure) {
+    BatchRecord failed;
+    failed.path = input.path;
+    failed.error = ErrorBoxText(failure.what());
+    return failed;
+  }
+}
 
 std::optional<std::filesystem::path> MakeFeatureFolder(const BatchSettings& settings) {
   if (settings.featureFolder.empty()) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct BatchOutcome {
   bool repeat = false;        // the file came earlier: no record of its own
   bool alreadySaved = false;  // resumed, and its feature files were all there: no record
 };
+
+// The record of one picture on the road, measured on `ws` as a worker does;
+// a failure is the record's error.
+BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws);
 
 // Makes the settings' feature folder, when there is one, before the inputs
 // are searched, so that the search can tell it apart (BatchInputs' `skip`)

@@ -13,8 +13,12 @@ std::string EscapedPart(const std::string& part) {
 }  // namespace
 
 std::filesystem::path FeatureFolderFor(const std::string& picturePath) {
-  std::filesystem::path folder;
-  for (const auto& part : std::filesystem::path(picturePath).lexically_normal().relative_path()) {
+  const std::filesystem::path normal = std::filesystem::path(picturePath).lexically_normal();
+  // An absolute path starts below a folder of its own, which no relative path
+  // can name (a "%" of a name is escaped): /tmp/x.bmp and tmp/x.bmp are two
+  // files and keep two folders.
+  std::filesystem::path folder = normal.is_absolute() ? "%2F" : "";
+  for (const auto& part : normal.relative_path()) {
     const std::string name = part.string();
     if (name.empty() || name == ".") continue;
     folder /= EscapedPart(name);

@@ -1,10 +1,13 @@
 #include "batch/ResumedRecords.h"
 
 #include "batch/BatchRecord.h"
+#include "batch/BatchRun.h"
 #include "platform/Failure.h"
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace charcell {
 namespace {
@@ -59,16 +62,28 @@ bool ResumedRecords::Take(const std::string& path) {
   return std::string_view(next_).substr(start.size()).starts_with("\"error\":");
 }
 
-std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, const std::function<void(bool)>& skipped) {
+std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, std::span<const PictureStep> road,
+                         const std::function<void(bool)>& skipped) {
   ResumedRecords recorded(jsonl);
   std::size_t failed = 0;
+  // The first and the last kept record, measured again below.
+  std::optional<std::pair<InputPicture, std::string>> first, last;
   while (recorded.AnyLeft()) {
     auto input = inputs.Next();
     if (!input) throw Failure(jsonl + " holds more records than there are pictures");
     if (input->repeat) continue;
     const bool recordedFailure = recorded.Take(input->path);
     failed += recordedFailure;
+    (first ? last : first).emplace(std::move(*input), recorded.Taken());
     skipped(recordedFailure);
+  }
+  const auto ws = first ? Workspace::Create() : nullptr;
+  for (const auto* kept : {&first, &last}) {
+    if (!*kept) continue;
+    const auto& [input, line] = **kept;
+    if (JsonLine(MeasureInput(input, road, *ws)) != line + "\n")
+      throw Failure(jsonl + " does not continue this run: its record of " + input.path +
+                    " is not what this road gives (a run of another --road or --allow-grey?)");
   }
   return failed;
 }

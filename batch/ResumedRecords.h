@@ -1,10 +1,12 @@
 #pragma once
 
 #include "batch/BatchInputs.h"
+#include "road/PictureStep.h"
 
 #include <cstddef>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace charcell {
@@ -26,6 +28,9 @@ class ResumedRecords {
   // whether the record is a failure.
   bool Take(const std::string& path);
 
+  // The line Take took last, without its line feed.
+  const std::string& Taken() const { return next_; }
+
  private:
   std::string file_;
   std::ifstream in_;
@@ -37,7 +42,11 @@ class ResumedRecords {
 // Passes over the pictures of the inputs that a stopped run has already
 // recorded in its JSON lines file, calling `skipped` with whether each record
 // is a failure; returns how many failed. Throws Failure when the file does not
-// continue these inputs.
-std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, const std::function<void(bool)>& skipped);
+// continue this run: a record of another picture, or more records than
+// pictures, or a first or last record that this road does not give (measured
+// again to tell: a file of another road, or of grey levels, is refused
+// rather than continued with other records).
+std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, std::span<const PictureStep> road,
+                         const std::function<void(bool)>& skipped);
 
 }  // namespace charcell

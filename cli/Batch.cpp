@@ -32,7 +32,7 @@ int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::o
   BatchProgress progress(err, errIsTerminal, errIsTerminal ? inputs.CountAhead() : std::nullopt);
   std::size_t failed = 0;
   const bool resumesRecords = settings.resume && !options.jsonl.empty();
-  if (resumesRecords) failed = SkipRecorded(options.jsonl, inputs, [&](bool recordedFailure) {
+  if (resumesRecords) failed = SkipRecorded(options.jsonl, inputs, settings.road, [&](bool recordedFailure) {
     progress.Done(recordedFailure);
   });
   RecordWriter records(options.jsonl, options.csv, out, resumesRecords);

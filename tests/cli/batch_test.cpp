@@ -233,7 +233,10 @@ TEST(FeatureFolder, EveryPathGetsAFolderOfItsOwnBelowTheOutputFolder) {
       {"a/x.bmp", "a/x.bmp"},          // the extension keeps x.bmp and x.jpg apart
       {"a/x.jpg", "a/x.jpg"},
       {"b/x.bmp", "b/x.bmp"},          // the folders keep a/x.bmp and b/x.bmp apart
-      {"/data/set/x.bmp", "data/set/x.bmp"},
+      {"/data/set/x.bmp", "%2F/data/set/x.bmp"},  // never where data/set/x.bmp goes
+      {"data/set/x.bmp", "data/set/x.bmp"},
+      {"//data/../x.bmp", "%2F/x.bmp"},
+      {"%2F/data/set/x.bmp", "%252F/data/set/x.bmp"},
       {"./a//x.bmp", "a/x.bmp"},
       {"../up/x.bmp", "%2E%2E/up/x.bmp"},
       {"a/../../x.bmp", "%2E%2E/x.bmp"},

@@ -207,6 +207,24 @@ class TrustedRecords(Pictures):
                 self.assertFalse(os.path.exists(os.path.join(out, "a/x.jpg", "area.txt")))
                 self.assertEqual(sorted(os.listdir(out)), ["a", "b"])  # nothing beside or above
 
+    def test_a_relative_and_an_absolute_path_never_share_a_feature_folder(self):
+        # tmp/x.bmp below the working folder and /tmp/x.bmp are two files.
+        work = tempfile.mkdtemp(dir=self.dir)
+        os.makedirs(os.path.join(work, "tmp"))
+        shutil.copy(self.bmp[0], os.path.join(work, "tmp", "x.bmp"))
+        absolute = os.path.join(tempfile.mkdtemp(dir="/tmp"), "x.bmp")
+        shutil.copy(self.bmp[1], absolute)
+        relative = os.path.relpath(os.path.join(work, "tmp", "x.bmp"), work)
+        out = os.path.join(work, "out")
+        result = run(["batch", "--out", out, "--jsonl", "-", relative, absolute], cwd=work)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        areas = [str(r["area"]).encode() for r in jsonl(result.stdout)]
+        self.assertNotEqual(areas[0], areas[1], "the two pictures must differ for the test to tell")
+        for path, area in zip((relative, "%2F" + absolute), areas):
+            with open(os.path.join(out, path, "area.txt"), "rb") as f:
+                self.assertIn(area, f.read(), path)
+        shutil.rmtree(os.path.dirname(absolute))
+
     def test_the_output_folder_is_never_measured_as_input(self):
         work = tempfile.mkdtemp(dir=self.dir)
         for path in self.bmp:
@@ -316,17 +334,24 @@ class TrustedRecords(Pictures):
         self.assertEqual(resumed.returncode, 0, resumed.stderr)
         with open(killed, "rb") as f:
             self.assertEqual(f.read(), expected)
-        # Another run's file is refused, not continued.
-        other = run(["batch", "--resume", "--jsonl", killed, os.path.join(self.data, "b")])
-        self.assertEqual(other.returncode, 1)
-        self.assertIn(b"does not continue this run", other.stderr)
+        # Another run's file is refused, not continued: other inputs, another
+        # road, grey levels; and the file is left as it was.
+        for args in ([os.path.join(self.data, "b")], ["--road", "normalise threshold 128", self.data],
+                     ["--road", "normalise threshold otsu thin", self.data],
+                     ["--road", "normalise", "--allow-grey", self.data]):
+            with self.subTest(args=args):
+                other = run(["batch", "--resume", "--jsonl", killed, *args])
+                self.assertEqual(other.returncode, 1)
+                self.assertIn(b"does not continue this run", other.stderr)
+                with open(killed, "rb") as f:
+                    self.assertEqual(f.read(), expected)
 
     def test_resume_with_feature_files_skips_complete_pictures_and_clears_leftovers(self):
         out = os.path.join(tempfile.mkdtemp(dir=self.dir), "out")
         pictures_ = self.paths[:5]
         subprocess.run([CLI, "batch", "--out", out, *pictures_], check=True)
-        first = os.path.join(out, os.path.relpath(pictures_[0], "/"))
-        second = os.path.join(out, os.path.relpath(pictures_[1], "/"))
+        first = os.path.join(out, "%2F", os.path.relpath(pictures_[0], "/"))
+        second = os.path.join(out, "%2F", os.path.relpath(pictures_[1], "/"))
         os.remove(os.path.join(second, "area.txt"))
         leftover = os.path.join(second, "Y.txt.part-999-1-0")
         open(leftover, "w").close()
@@ -370,13 +395,20 @@ class QtGuiOnDemand(Pictures):
     def test_without_its_qt_gui_library_a_program_says_so_and_still_measures_bitmaps(self):
         alone = os.path.join(tempfile.mkdtemp(dir=self.dir), "charcell-cli")
         shutil.copy(CLI, alone)
-        result = subprocess.run([alone, "batch", self.bmp[0], self.paths[0]], capture_output=True, timeout=300)
-        self.assertEqual(result.returncode, 1, result.stderr)
-        measured, refused = jsonl(result.stdout)
-        self.assertEqual((measured["path"], measured["width"]), (self.bmp[0], 60))
-        self.assertEqual(refused["path"], self.paths[0])
-        self.assertTrue(refused["error"].startswith("Qt GUI's part of this program is missing (no "), refused)
-        self.assertIn("libcharcell-qt.so", refused["error"])
+        # Named, or found in a folder by workers that are the first to ask
+        # which names are pictures.
+        folder = tempfile.mkdtemp(dir=self.dir)
+        shutil.copy(self.bmp[0], os.path.join(folder, "a.bmp"))
+        shutil.copy(self.paths[0], os.path.join(folder, "b.png"))
+        for inputs in ([self.bmp[0], self.paths[0]], [folder]):
+            with self.subTest(inputs=inputs):
+                result = subprocess.run([alone, "batch", *inputs], capture_output=True, timeout=300)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                measured, refused = jsonl(result.stdout)
+                self.assertEqual(measured["width"], 60)
+                self.assertTrue(refused["path"].endswith(".png"), refused)
+                self.assertTrue(refused["error"].startswith("Qt GUI's part of this program is missing (no "), refused)
+                self.assertIn("libcharcell-qt.so", refused["error"])
         charts = subprocess.run([alone, "open", self.bmp[0], "save-features", os.path.join(self.dir, "none")],
                                 capture_output=True, timeout=300)
         self.assertEqual(charts.returncode, 1)
