@@ -1,5 +1,6 @@
 #include "cli/BatchOptions.h"
 
+#include "batch/OutputCheck.h"
 #include "batch/Workers.h"
 #include "platform/Failure.h"
 #include "road/RoadWords.h"
@@ -18,16 +19,6 @@ unsigned ParseJobs(const std::string& text) {
   return jobs;
 }
 
-// Two outputs that are one file would write over each other.
-bool SameFile(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty() || a == "-" || b == "-") return false;
-  const auto canonical = [](const std::string& name) {
-    std::error_code error;
-    return std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error);
-  };
-  return canonical(a) == canonical(b);
-}
-
 void CheckOptions(BatchOptions& options) {
   if (options.inputs.empty()) throw UsageError("batch needs at least one INPUT");
   BatchSettings& settings = options.settings;
@@ -35,7 +26,10 @@ void CheckOptions(BatchOptions& options) {
   CheckRoadBinarised(settings.road, options.allowGrey, "--allow-grey");
   if (settings.charts && settings.featureFolder.empty()) throw UsageError("--charts needs --out");
   if (options.jsonl == "-" && options.csv == "-") throw UsageError("only one of --jsonl and --csv can be -");
-  if (SameFile(options.jsonl, options.csv)) throw UsageError("--jsonl and --csv name the same file: " + options.csv);
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (!options.jsonl.empty()) outputs.emplace_back("--jsonl", options.jsonl);
+  if (!options.csv.empty()) outputs.emplace_back("--csv", options.csv);
+  CheckOutputs(outputs, options.inputs);
   // Without records to continue, the feature files tell which pictures were done.
   settings.passOverSaved = settings.resume && options.jsonl.empty();
   if (settings.resume) {

@@ -225,6 +225,38 @@ class TrustedRecords(Pictures):
                 self.assertIn(area, f.read(), path)
         shutil.rmtree(os.path.dirname(absolute))
 
+    def test_outputs_that_are_one_file_or_an_input_are_refused(self):
+        work = tempfile.mkdtemp(dir=self.dir)
+        os.makedirs(os.path.join(work, "in"))
+        picture = os.path.join(work, "in", "p1.bmp")
+        shutil.copy(self.bmp[0], picture)
+        with open(os.path.join(work, "h1"), "wb"):
+            pass
+        os.link(os.path.join(work, "h1"), os.path.join(work, "h2"))
+        os.symlink("h1", os.path.join(work, "s1"))
+        with open(picture, "rb") as f:
+            kept = f.read()
+        cases = [
+            (["--jsonl", "in/p1.bmp", "in"], "names a picture of the input folder"),
+            (["--csv", "in/p1.bmp", "in/p1.bmp"], "names an input"),
+            (["--jsonl", "h1", "--csv", "h2", "in"], "name the same file"),   # a hard link
+            (["--jsonl", "s1", "--csv", "h1", "in"], "name the same file"),   # a symbolic link
+            (["--jsonl", "/dev/stdout", "--csv", "-", "in"], "name the same file"),
+            (["--jsonl", "new.jsonl", "--csv", "./new.jsonl", "in"], "name the same file"),
+        ]
+        for args, reason in cases:
+            with self.subTest(args=args):
+                result = run(["batch", *args], cwd=work)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(reason.encode(), result.stderr)
+                self.assertEqual(result.stdout, b"")
+        with open(picture, "rb") as f:
+            self.assertEqual(f.read(), kept)
+        self.assertEqual(os.path.getsize(os.path.join(work, "h1")), 0)
+        # Records beside the pictures they measure are no picture, and welcome.
+        fine = run(["batch", "--jsonl", "in/features.jsonl", "in"], cwd=work)
+        self.assertEqual(fine.returncode, 0, fine.stderr)
+
     def test_the_output_folder_is_never_measured_as_input(self):
         work = tempfile.mkdtemp(dir=self.dir)
         for path in self.bmp:
