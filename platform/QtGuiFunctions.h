@@ -34,7 +34,18 @@ struct QtGuiFunctions {
   void (*stopApplication)(void* application);
 };
 
+// What a program and the library it loads must agree on, for the functions
+// above pass C++ types between them: change the number with any change to
+// them or to the types they pass. The size of the table goes with it, so
+// that a forgotten change is still seen where the table grew or shrank.
+inline constexpr int kQtGuiInterface = 2;
+inline std::string QtGuiInterfaceText() {
+  return "interface " + std::to_string(kQtGuiInterface) + "." + std::to_string(sizeof(QtGuiFunctions));
+}
+
 }  // namespace charcell
 
-// The one entry the library exports.
+// The library's two entries: the interface it was built with, asked first,
+// and the functions.
+extern "C" const char* charcell_qt_gui_interface();
 extern "C" const charcell::QtGuiFunctions* charcell_qt_gui_functions();

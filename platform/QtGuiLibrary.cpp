@@ -3,11 +3,16 @@
 #include "platform/Failure.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
 #include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace charcell {
@@ -35,6 +40,26 @@ std::string OwnFolder() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+Failure CannotLoad(const std::string& why) {
+  return Failure("Qt GUI's part of this program cannot be loaded (" + why + ").");
+}
+
+// A library cut short maps without complaint and faults (SIGBUS) when a page
+// past its end is first touched: its section headers, which an ELF file keeps
+// at its end, tell the size it must have.
+void CheckWholeLibrary(const std::string& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<std::uint64_t>(file.tellg());
+  Elf64_Ehdr header{};
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(&header), sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
+    throw CannotLoad(path + " is not a 64-bit ELF library");
+  const std::uint64_t end = header.e_shoff + std::uint64_t{header.e_shnum} * header.e_shentsize;
+  if (size < end)
+    throw CannotLoad(path + " is cut short: " + std::to_string(size) + " of " + std::to_string(end) + " bytes");
+}
+
 const QtGuiFunctions& Load() {
   const std::string folder = OwnFolder();
   std::string tried;
@@ -43,16 +68,25 @@ const QtGuiFunctions& Load() {
   const std::string places = CHARCELL_QT_LIBRARY_PLACES;
   for (std::size_t start = 0; start <= places.size();) {
     const std::size_t end = std::min(places.find(':', start), places.size());
-    const std::string path = folder + "/" + places.substr(start, end - start) + "/" + kLibraryName;
+    const std::string path =
+        (std::filesystem::path(folder) / places.substr(start, end - start) / kLibraryName).lexically_normal().string();
     start = end + 1;
     if (::access(path.c_str(), F_OK) != 0) {
       tried += (tried.empty() ? "" : ", ") + path;
       continue;
     }
+    CheckWholeLibrary(path);
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) throw Failure(std::string("Qt GUI's part of this program cannot be loaded (") + ::dlerror() + ").");
+    if (!library) throw CannotLoad(::dlerror());
+    // A library of another build would take and give other types than this
+    // program's: refused before any of its functions is called.
+    const auto interface = reinterpret_cast<const char* (*)()>(::dlsym(library, "charcell_qt_gui_interface"));
+    const std::string wanted = QtGuiInterfaceText();
+    const std::string found = interface ? interface() : "none";
+    if (found != wanted)
+      throw CannotLoad(path + " is of another build: its interface is " + found + ", this program's " + wanted);
     const auto entry = reinterpret_cast<const QtGuiFunctions* (*)()>(::dlsym(library, "charcell_qt_gui_functions"));
-    if (!entry) throw Failure("Qt GUI's part of this program cannot be loaded (" + path + " has no entry).");
+    if (!entry) throw CannotLoad(path + " has no entry");
     return *entry();
   }
   throw Failure("Qt GUI's part of this program is missing (no " + tried + ").");

@@ -398,6 +398,39 @@ class QtGuiOnDemand(Pictures):
     """Qt GUI (its image readers, the chart painter) is loaded only when a run
     needs it, from the program's own library beside it."""
 
+    def assert_refused_with(self, program, reason):
+        """A bitmap is measured, a PNG named or found in a folder fails with the reason."""
+        folder = tempfile.mkdtemp(dir=self.dir)
+        shutil.copy(self.bmp[0], os.path.join(folder, "a.bmp"))
+        shutil.copy(self.paths[0], os.path.join(folder, "b.png"))
+        for inputs in ([self.bmp[0], self.paths[0]], [folder]):
+            result = subprocess.run([program, "batch", *inputs], capture_output=True, timeout=300)
+            self.assertEqual((result.returncode, result.stderr.count(b"\n")), (1, 2), result.stderr)  # and the summary
+            measured, refused = jsonl(result.stdout)
+            self.assertEqual(measured["width"], 60)
+            self.assertTrue(refused["path"].endswith(".png"), refused)
+            self.assertTrue(refused["error"].startswith(reason), refused["error"])
+
+    def test_a_library_cut_short_or_of_another_build_is_refused_before_it_is_used(self):
+        folder = tempfile.mkdtemp(dir=self.dir)
+        program = os.path.join(folder, "charcell-cli")
+        shutil.copy(CLI, program)
+        library = os.path.join(folder, "libcharcell-qt.so")
+        with open(os.path.join(os.path.dirname(CLI), "libcharcell-qt.so"), "rb") as f:
+            whole = f.read()
+        with open(library, "wb") as f:
+            f.write(whole[:len(whole) * 2 // 3])
+        self.assert_refused_with(program, "Qt GUI's part of this program cannot be loaded (%s is cut short: "
+                                 % library)
+        # A library of an older build: the same entry, another interface.
+        source = os.path.join(folder, "older.cpp")
+        with open(source, "w") as f:
+            f.write('extern "C" const char* charcell_qt_gui_interface() { return "interface 1.40"; }\n'
+                    'extern "C" const void* charcell_qt_gui_functions() { return nullptr; }\n')
+        subprocess.run(["g++", "-shared", "-fPIC", "-o", library, source], check=True)
+        self.assert_refused_with(program, "Qt GUI's part of this program cannot be loaded (%s is of another "
+                                 "build: its interface is interface 1.40, this program's interface " % library)
+
     def loaded_libraries(self, args):
         result = run(args, env=dict(bare_environment(), LD_DEBUG="files"))
         return result, result.stderr.decode(errors="replace")
@@ -441,6 +474,7 @@ class QtGuiOnDemand(Pictures):
                 self.assertTrue(refused["path"].endswith(".png"), refused)
                 self.assertTrue(refused["error"].startswith("Qt GUI's part of this program is missing (no "), refused)
                 self.assertIn("libcharcell-qt.so", refused["error"])
+        self.assert_refused_with(alone, "Qt GUI's part of this program is missing (no ")
         charts = subprocess.run([alone, "open", self.bmp[0], "save-features", os.path.join(self.dir, "none")],
                                 capture_output=True, timeout=300)
         self.assertEqual(charts.returncode, 1)

@@ -44,6 +44,11 @@ constexpr QtGuiFunctions kFunctions{Decode, ReaderFormats, PaintChart, StartAppl
 }  // namespace
 }  // namespace charcell
 
+extern "C" __attribute__((visibility("default"))) const char* charcell_qt_gui_interface() {
+  static const std::string text = charcell::QtGuiInterfaceText();
+  return text.c_str();
+}
+
 extern "C" __attribute__((visibility("default"))) const charcell::QtGuiFunctions* charcell_qt_gui_functions() {
   charcell::KeepQtQuietWithoutApplication();
   return &charcell::kFunctions;
