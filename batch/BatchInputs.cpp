@@ -40,7 +40,7 @@ std::optional<InputPicture> BatchInputs::Enter(const std::filesystem::path& fold
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     entered.entries.push_back({it->path().filename().string(), KindOf(*it)});
-  if (error) return InputPicture{folder.string(), CannotReadFolder(folder.string(), error.value()).what()};
+  if (error) return InputPicture{folder.string(), CannotReadFolder(folder.string(), error.value()).what(), false, {}};
   std::sort(entered.entries.begin(), entered.entries.end());
   entered.entries.shrink_to_fit();
   folders_.push_back(std::move(entered));
