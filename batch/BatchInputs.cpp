@@ -3,8 +3,14 @@
 #include "platform/Failure.h"
 #include "platform/PictureNames.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace charcell {
 namespace {
@@ -23,12 +29,6 @@ BatchInputs::BatchInputs(std::vector<BatchInput> inputs, std::istream& standardI
       skip_(std::move(skip)),
       repeats_(repeats) {}
 
-BatchInputs::EntryKind BatchInputs::KindOf(const std::filesystem::directory_entry& entry) {
-  std::error_code error;
-  if (entry.is_symlink(error)) return EntryKind::Link;
-  return entry.is_directory(error) ? EntryKind::Folder : EntryKind::Other;
-}
-
 bool BatchInputs::IsSkipped(const std::filesystem::path& folder) const {
   std::error_code error;
   return skip_ && std::filesystem::equivalent(folder, *skip_, error);
@@ -36,23 +36,66 @@ bool BatchInputs::IsSkipped(const std::filesystem::path& folder) const {
 
 std::optional<InputPicture> BatchInputs::Enter(const std::filesystem::path& folder) {
   if (IsSkipped(folder)) return std::nullopt;
-  Folder entered{folder, {}, 0};
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    entered.entries.push_back({it->path().filename().string(), KindOf(*it)});
-  if (error) return InputPicture{folder.string(), CannotReadFolder(folder.string(), error.value()).what(), false, {}};
-  std::sort(entered.entries.begin(), entered.entries.end());
+  const auto failed = [&](int error) {
+    return InputPicture{folder.string(), CannotReadFolder(folder.string(), error).what(), false, {}};
+  };
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return failed(errno);
+  struct stat status {};
+  if (::fstat(::dirfd(listing), &status) != 0) {
+    const int error = errno;
+    ::closedir(listing);
+    return failed(error);
+  }
+  // A folder met again (given twice, or inside one given before) holds only
+  // pictures measured already.
+  const bool metBefore = repeats_ == Repeats::MeasureOnce && !entered_.Insert(status.st_dev, status.st_ino);
+  Folder entered{folder, {}, {}, 0};
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    struct stat own {};
+    // Some file systems leave the kind to be asked for.
+    if (type == DT_UNKNOWN && ::fstatat(::dirfd(listing), entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0)
+      type = S_ISDIR(own.st_mode) ? DT_DIR : S_ISLNK(own.st_mode) ? DT_LNK : DT_REG;
+    const EntryKind kind = type == DT_DIR ? EntryKind::Folder : type == DT_LNK ? EntryKind::Link : EntryKind::Other;
+    // The entry's own inode, on the folder's device: no call to the system.
+    const bool repeat = metBefore || (kind == EntryKind::Other && named_.Contains(status.st_dev, entry->d_ino));
+    entered.entries.push_back({static_cast<std::uint32_t>(entered.names.size()), kind, repeat});
+    entered.names.append(name).push_back('\0');
+  }
+  const int error = errno;
+  ::closedir(listing);
+  if (error != 0) return failed(error);
+  const char* names = entered.names.c_str();
+  std::sort(entered.entries.begin(), entered.entries.end(),
+            [names](const Entry& a, const Entry& b) { return std::strcmp(names + a.name, names + b.name) < 0; });
   entered.entries.shrink_to_fit();
+  entered.names.shrink_to_fit();
   folders_.push_back(std::move(entered));
   return std::nullopt;
 }
 
-InputPicture BatchInputs::Picture(const std::string& path) {
-  if (repeats_ == Repeats::MeasureEach) return InputPicture{path, {}, false, {}};
+bool BatchInputs::FoundEarlier(const std::string& path) const {
+  if (entered_.Empty() || !LooksLikePictureName(path)) return false;
   std::error_code error;
-  const std::string key = std::filesystem::absolute(path, error).lexically_normal().string();
+  const std::filesystem::path real = std::filesystem::canonical(path, error);
+  if (error) return false;
+  for (std::filesystem::path folder = real.parent_path();; folder = folder.parent_path()) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0 && entered_.Contains(status.st_dev, status.st_ino)) return true;
+    if (folder == folder.root_path()) return false;
+  }
+}
+
+InputPicture BatchInputs::NamedPicture(const std::string& path) {
   InputPicture picture{path, {}, false, {}};
-  picture.repeat = !seen_.insert(key).second;
+  struct stat status {};
+  // A file the system cannot find fails when it is measured, each time.
+  if (repeats_ == Repeats::MeasureEach || ::stat(path.c_str(), &status) != 0) return picture;
+  picture.repeat = !named_.Insert(status.st_dev, status.st_ino) || FoundEarlier(path);
   return picture;
 }
 
@@ -64,7 +107,7 @@ std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) return Enter(input);
   // A named file is measured whatever its name, or reported.
-  return Picture(input);
+  return NamedPicture(input);
 }
 
 std::optional<BatchInputs::ListEntry> BatchInputs::ReadListEntry() {
@@ -94,15 +137,18 @@ std::optional<InputPicture> BatchInputs::Next() {
         folders_.pop_back();
         continue;
       }
-      const Entry& listed = folder.entries[folder.next++];
-      const std::filesystem::path entry = folder.path / listed.name;
-      std::error_code error;
+      const Entry listed = folder.entries[folder.next++];
+      const std::filesystem::path entry = folder.path / (folder.names.c_str() + listed.name);
+      struct stat target {};
       if (listed.kind == EntryKind::Folder) {
         if (auto failed = Enter(entry)) return failed;
-      } else if (listed.kind == EntryKind::Link && std::filesystem::is_directory(entry, error)) {
+      } else if (listed.kind == EntryKind::Link && ::stat(entry.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
         // a link to a folder: not followed
       } else if (LooksLikePictureName(entry.string())) {
-        return Picture(entry.string());
+        // A link to a file is the file it names: a repeat when that was named.
+        const bool linkedRepeat = listed.kind == EntryKind::Link && repeats_ == Repeats::MeasureOnce &&
+                                  target.st_ino != 0 && named_.Contains(target.st_dev, target.st_ino);
+        return InputPicture{entry.string(), {}, listed.repeat || linkedRepeat, {}};
       }
       continue;
     }

@@ -6,9 +6,9 @@
 #include <istream>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "batch/FileDigests.h"
 #include "platform/Bitmap.h"
 
 namespace charcell {
@@ -31,7 +31,7 @@ struct BatchInput {
 struct InputPicture {
   std::string path;
   std::string error;    // a folder that cannot be read, a list entry too long
-  bool repeat = false;  // the same path came earlier: measured once, reported
+  bool repeat = false;  // the same file came earlier: measured once, reported
   HeldPixels pixels;    // set for a picture that is not read from a file
 };
 
@@ -60,15 +60,16 @@ class BatchInputs {
   // An entry's own kind (a link as a link), as the listing gives it on most
   // file systems: asking the system again for each entry costs a call.
   enum class EntryKind : std::uint8_t { Folder, Link, Other };
+  // Eight bytes an entry, its name in the folder's one buffer of names: a
+  // folder may hold a million pictures.
   struct Entry {
-    std::string name;
+    std::uint32_t name;  // where its name starts in `names`, ended by a NUL
     EntryKind kind;
-    friend bool operator<(const Entry& a, const Entry& b) { return a.name < b.name; }
+    bool repeat;  // a file named earlier, or the whole folder met before
   };
-  // Names only, not paths: a path keeps its parsed parts too, several times
-  // the bytes of its text, and a folder may hold a great many entries.
   struct Folder {
     std::filesystem::path path;
+    std::string names;
     std::vector<Entry> entries;  // sorted by name
     std::size_t next = 0;
   };
@@ -84,8 +85,11 @@ class BatchInputs {
   // Enters a folder to search; one that cannot be read comes back as a failure.
   std::optional<InputPicture> Enter(const std::filesystem::path& folder);
   bool IsSkipped(const std::filesystem::path& folder) const;
-  static EntryKind KindOf(const std::filesystem::directory_entry& entry);
-  InputPicture Picture(const std::string& path);
+  // A file named on the command line or in a list.
+  InputPicture NamedPicture(const std::string& path);
+  // Whether a folder searched earlier held the named file: some folder above
+  // its real path was entered, and its name is a picture's.
+  bool FoundEarlier(const std::string& path) const;
 
   std::vector<BatchInput> inputs_;
   std::size_t nextInput_ = 0;
@@ -95,7 +99,8 @@ class BatchInputs {
   std::optional<std::filesystem::path> skip_;
   const Repeats repeats_;
   std::vector<Folder> folders_;
-  std::unordered_set<std::string> seen_;   // normalised absolute paths
+  FileDigests named_;    // the files named so far
+  FileDigests entered_;  // the folders searched so far
 };
 
 }  // namespace charcell

@@ -257,6 +257,36 @@ class TrustedRecords(Pictures):
         fine = run(["batch", "--jsonl", "in/features.jsonl", "in"], cwd=work)
         self.assertEqual(fine.returncode, 0, fine.stderr)
 
+    def test_repeats_are_the_same_file_to_the_system_never_the_same_text(self):
+        work = tempfile.mkdtemp(dir=self.dir)
+        os.makedirs(os.path.join(work, "elsewhere", "inner"))
+        os.makedirs(os.path.join(work, "set"))
+        shutil.copy(self.bmp[0], os.path.join(work, "a.bmp"))
+        shutil.copy(self.bmp[1], os.path.join(work, "elsewhere", "a.bmp"))
+        shutil.copy(self.bmp[2], os.path.join(work, "set", "c.bmp"))
+        os.symlink(os.path.join("elsewhere", "inner"), os.path.join(work, "sub"))
+        os.symlink("a.bmp", os.path.join(work, "link.bmp"))
+        os.link(os.path.join(work, "a.bmp"), os.path.join(work, "hard.bmp"))
+        os.symlink(os.path.join("..", "a.bmp"), os.path.join(work, "set", "linked.bmp"))
+        # (the names given, the records written, the repeats reported)
+        cases = [
+            (["a.bmp", "sub/../a.bmp"], ["a.bmp", "sub/../a.bmp"], []),  # through a link: another file
+            (["a.bmp", "./a.bmp", "link.bmp", "hard.bmp"], ["a.bmp"], ["./a.bmp", "link.bmp", "hard.bmp"]),
+            (["set/c.bmp", "set"], ["set/c.bmp", "set/linked.bmp"], ["set/c.bmp"]),
+            (["set", "set/c.bmp", "set"], ["set/c.bmp", "set/linked.bmp"], ["set/c.bmp", "set/c.bmp",
+                                                                          "set/linked.bmp"]),
+            (["a.bmp", "set"], ["a.bmp", "set/c.bmp"], ["set/linked.bmp"]),
+        ]
+        for names, recorded, repeats in cases:
+            for how, args, stdin in [("files", names, b""), ("list", ["-"], "".join(n + "\n" for n in names).encode())]:
+                with self.subTest(names=names, how=how):
+                    result = run(["batch", "--jsonl", "-", *args], stdin=stdin, cwd=work)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual([r["path"] for r in jsonl(result.stdout)], recorded)
+                    reported = [line[len("charcell-cli batch: "):-len(": given again; measured once")]
+                                for line in result.stderr.decode().splitlines()]
+                    self.assertEqual(reported, repeats)
+
     def test_the_output_folder_is_never_measured_as_input(self):
         work = tempfile.mkdtemp(dir=self.dir)
         for path in self.bmp:
