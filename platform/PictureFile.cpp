@@ -90,6 +90,8 @@ Bitmap DecodeWithQt(const std::string& bytes, const char* format, const Failure&
       throw Failure("The picture is too large to open (" + std::to_string(decoded.width) + " x " +
                     std::to_string(decoded.height) + " pixels).", FailureKind::Refused);
     case QtDecoding::NotValid:
+      if (!decoded.reason.empty())
+        throw Failure(ErrorBoxText(notValid.what()) + " (" + decoded.reason + ")", notValid.Kind(), notValid.Path());
       break;
   }
   throw notValid;

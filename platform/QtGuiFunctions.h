@@ -15,7 +15,8 @@ struct QtDecoded {
   QtDecoding outcome = QtDecoding::NoReader;
   int width = 0;   // the size the reader announced; for TooLarge
   int height = 0;
-  Bitmap picture;  // for Decoded
+  std::string reason;  // for NotValid, when the program found it: what is wrong
+  Bitmap picture;      // for Decoded
 };
 
 // The services of libcharcell-qt, the part of the platform that needs Qt GUI.
@@ -38,7 +39,7 @@ struct QtGuiFunctions {
 // above pass C++ types between them: change the number with any change to
 // them or to the types they pass. The size of the table goes with it, so
 // that a forgotten change is still seen where the table grew or shrank.
-inline constexpr int kQtGuiInterface = 2;
+inline constexpr int kQtGuiInterface = 3;
 inline std::string QtGuiInterfaceText() {
   return "interface " + std::to_string(kQtGuiInterface) + "." + std::to_string(sizeof(QtGuiFunctions));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/PictureLimits.h"
 #include "platform/qt/BitmapImage.h"
+#include "platform/qt/PngCheck.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -16,6 +17,14 @@ QtDecoded DecodeWithQtReaders(const std::string& bytes, const char* format) {
   QImageReader reader(&buffer, format);
   reader.setDecideFormatFromContent(*format == '\0');
   QtDecoded decoded;
+  // Even asking for the size of a damaged PNG has libpng print on standard error.
+  if (IsPng(bytes)) {
+    if (auto damage = PngDamage(bytes)) {
+      decoded.outcome = QtDecoding::NotValid;
+      decoded.reason = std::move(*damage);
+      return decoded;
+    }
+  }
   if (!reader.canRead()) return decoded;
   const QSize size = reader.size();
   if (size.isValid() && !WithinPictureLimit(size.width(), size.height())) {

@@ -441,6 +441,29 @@ class QtGuiOnDemand(Pictures):
             self.assertTrue(refused["path"].endswith(".png"), refused)
             self.assertTrue(refused["error"].startswith(reason), refused["error"])
 
+    def test_a_broken_png_says_why_in_its_record_and_nothing_of_the_reader_on_standard_error(self):
+        with open(self.paths[0], "rb") as f:
+            png = f.read()
+        crc_at = 8 + 4 + 4 + 13  # the header chunk's checksum
+        broken = {
+            "cut.png": (png[:len(png) // 2], "passes the end of the file"),
+            "crc.png": (png[:crc_at] + bytes([png[crc_at] ^ 1]) + png[crc_at + 1:], "IHDR at byte 8 is damaged (CRC)"),
+            "no-end.png": (png[:-12], "ends before its end chunk"),
+        }
+        folder = tempfile.mkdtemp(dir=self.dir)
+        for name, (content, _) in broken.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        result = run(["batch", folder])
+        self.assertEqual(result.returncode, 1)
+        records = {os.path.basename(r["path"]): r["error"] for r in jsonl(result.stdout)}
+        for name, (_, reason) in broken.items():
+            self.assertIn("cannot be read. (the PNG", records[name])
+            self.assertIn(reason, records[name])
+        lines = result.stderr.decode().splitlines()
+        self.assertTrue(all(line.startswith("charcell-cli batch: ") for line in lines[:-1]), lines)
+        self.assertEqual(len(lines), 4, lines)  # one a picture and the summary
+
     def test_a_library_cut_short_or_of_another_build_is_refused_before_it_is_used(self):
         folder = tempfile.mkdtemp(dir=self.dir)
         program = os.path.join(folder, "charcell-cli")
