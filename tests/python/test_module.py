@@ -284,3 +284,54 @@ def test_help_documents_every_function():
     for name in charcell.__all__:
         assert getattr(charcell, name).__doc__.strip()
         assert name + "(" in text
+
+
+def test_names_that_are_not_utf8_give_records_and_errors_that_give_the_name_back(tmp_path, folder):
+    _, paths = folder
+    odd = os.path.join(os.fsencode(tmp_path), b"caf\xe9")
+    os.mkdir(odd)
+    picture = os.path.join(odd, b"a.bmp")
+    with open(paths[0], "rb") as source, open(picture, "wb") as f:
+        f.write(source.read())
+    missing = os.path.join(odd, b"missing.bmp")
+    broken = os.path.join(odd, b"broken.png")
+    with open(broken, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n cut")
+    records = charcell.measure_many([picture, missing, broken, odd])
+    assert [os.fsencode(r["path"]) for r in records] == [picture, missing, broken, picture, broken]
+    assert "error" not in records[0] and "error" in records[1] and "error" in records[2]
+    assert os.fsencode(records[1]["error"]).endswith(b"caf\xe9/missing.bmp: No such file or directory.")
+    with pytest.raises(FileNotFoundError) as raised:
+        charcell.measure(missing)
+    assert os.fsencode(raised.value.filename) == missing
+    with pytest.raises(OSError) as raised:
+        charcell.measure(broken)
+    assert b"caf\xe9" in os.fsencode(str(raised.value))
+
+
+def test_ctrl_c_stops_measure_many_within_a_fraction_of_a_second(tmp_path):
+    import signal
+    import subprocess
+    import sys
+    import time
+    script = tmp_path / "long.py"
+    script.write_text(
+        "import sys, time, numpy as np, charcell\n"
+        "cells = [np.full((120, 80), i % 256, dtype=np.uint8) for i in range(400000)]\n"
+        "print('ready', flush=True)\n"
+        "start = time.monotonic()\n"
+        "try:\n"
+        "    charcell.measure_many(cells, jobs=2)\n"
+        "    print('finished', flush=True)\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted %.3f' % (time.monotonic() - start), flush=True)\n")
+    process = subprocess.Popen([sys.executable, str(script)], stdout=subprocess.PIPE, text=True)
+    assert process.stdout.readline() == "ready\n"
+    time.sleep(0.5)
+    sent = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    line = process.stdout.readline()
+    felt = time.monotonic() - sent
+    process.wait(timeout=60)
+    assert line.startswith("interrupted"), line
+    assert felt < 1.0, "Ctrl-C took %.2f s to be felt" % felt
