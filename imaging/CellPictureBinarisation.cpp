@@ -5,6 +5,8 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace charcell {
 namespace {
@@ -42,11 +44,16 @@ __attribute__((target("avx2"))) void BinariseRowAvx2(const std::uint8_t* p, int 
 
 }  // namespace
 
-void BinariseCellPicture(const Bitmap& cell, int threshold, Plane& work) {
-  const bool lanes = __builtin_cpu_supports("avx2");
+void BinariseCellPicture(const Bitmap& cell, int threshold, Plane& work, VectorLanes lanes) {
+  // Every row is read 46 pixels wide, sixteen bytes at a time by the lanes.
+  if (cell.Width() != CellWidth || cell.Height() != CellHeight) {
+    throw std::invalid_argument("BinariseCellPicture: a picture of " + std::to_string(cell.Width()) + " x " +
+                                std::to_string(cell.Height()) + " pixels, not of the cell's 46 x 90");
+  }
+  const bool avx2 = lanes == VectorLanes::WhereAvailable && __builtin_cpu_supports("avx2");
   for (int y = 0; y < CellHeight; ++y) {
     std::int32_t* out = work[static_cast<std::size_t>(y)].data();
-    if (lanes) {
+    if (avx2) {
       BinariseRowAvx2(cell.ScanLine(y), threshold, out);
     } else {
       BinariseRow(cell.ScanLine(y), threshold, out, 0);

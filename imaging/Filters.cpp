@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace charcell {
 
@@ -24,7 +26,9 @@ std::int32_t Magnitude(std::int64_t sum) {
   return static_cast<std::int32_t>(sum > 255 ? 255 : sum);
 }
 
-void Convolve(Plane& out, const Plane& in, const Kernel& k) {
+// In place, the result of a row would stand in for the input the next row still reads.
+void Convolve(const char* filter, Plane& out, const Plane& in, const Kernel& k) {
+  if (&out == &in) throw std::invalid_argument(std::string(filter) + ": the plane it reads is the one it writes");
   constexpr int last = PlaneSize - 1;
   for (int i = 1; i < PlaneSize; ++i) {
     const Row& above = in[i - 1];
@@ -45,8 +49,8 @@ void Convolve(Plane& out, const Plane& in, const Kernel& k) {
 
 }  // namespace
 
-void LaplacianFilter(Plane& out, const Plane& in) { Convolve(out, in, kLaplacian); }
+void LaplacianFilter(Plane& out, const Plane& in) { Convolve("LaplacianFilter", out, in, kLaplacian); }
 
-void HighPassFilter(Plane& out, const Plane& in) { Convolve(out, in, kHighPass); }
+void HighPassFilter(Plane& out, const Plane& in) { Convolve("HighPassFilter", out, in, kHighPass); }
 
 }  // namespace charcell

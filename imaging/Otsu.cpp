@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <stdexcept>
 
 namespace charcell {
 
@@ -70,10 +71,10 @@ typedef std::int64_t Mask __attribute__((vector_size(kLanes * sizeof(std::int64_
 // Each accumulator is kept in float after each added term, each term is
 // formed in double from the stored values. A class of one level then has a
 // mean of exactly that level and a variance of exactly 0, which the
-// replacement score relies on; an empty class has variance 0.
-__attribute__((target_clones("avx", "default"))) void ClassVariances(const Levels& levels,
-                                                                     const std::int64_t* firsts,
-                                                                     const std::int64_t* lasts, float* variances) {
+// replacement score relies on; an empty class has variance 0. Compiled once
+// for each kind of lanes below.
+__attribute__((always_inline)) inline void ClassVariancesOf(const Levels& levels, const std::int64_t* firsts,
+                                                            const std::int64_t* lasts, float* variances) {
   Mask first, last;
   std::int64_t begin = firsts[0], end = lasts[0];
   for (int j = 0; j < kLanes; ++j) {
@@ -107,9 +108,29 @@ __attribute__((target_clones("avx", "default"))) void ClassVariances(const Level
   for (int j = 0; j < kLanes; ++j) variances[j] = static_cast<float>(s[j]);
 }
 
+// The four lanes in one AVX register each, or in two SSE2 registers each as
+// every x86-64 processor has them; the same operations either way.
+__attribute__((target("avx"))) void ClassVariancesAvx(const Levels& levels, const std::int64_t* firsts,
+                                                      const std::int64_t* lasts, float* variances) {
+  ClassVariancesOf(levels, firsts, lasts, variances);
+}
+
+void ClassVariancesPlain(const Levels& levels, const std::int64_t* firsts, const std::int64_t* lasts,
+                         float* variances) {
+  ClassVariancesOf(levels, firsts, lasts, variances);
+}
+
+using ClassVariancesFunction = void (*)(const Levels&, const std::int64_t*, const std::int64_t*, float*);
+
+ClassVariancesFunction ClassVariancesFor(VectorLanes lanes) {
+  return lanes == VectorLanes::WhereAvailable && __builtin_cpu_supports("avx") ? ClassVariancesAvx
+                                                                               : ClassVariancesPlain;
+}
+
 // The exact scores of the given splits, four at a time: split k puts the k
 // lowest occupied levels in the lower class.
-void ScoreSplits(const Levels& levels, std::span<const std::int64_t> splits, std::array<float, kLevels + 1>& scores) {
+void ScoreSplits(const Levels& levels, std::span<const std::int64_t> splits, ClassVariancesFunction classVariances,
+                 std::array<float, kLevels + 1>& scores) {
   const std::int64_t n = levels.count;
   for (std::size_t at = 0; at < splits.size(); at += kLanes) {
     std::int64_t split[kLanes], none[kLanes], all[kLanes];
@@ -119,8 +140,8 @@ void ScoreSplits(const Levels& levels, std::span<const std::int64_t> splits, std
       all[j] = n;
     }
     float lower[kLanes], upper[kLanes];
-    ClassVariances(levels, none, split, lower);
-    ClassVariances(levels, split, all, upper);
+    classVariances(levels, none, split, lower);
+    classVariances(levels, split, all, upper);
     for (std::size_t j = 0; j < kLanes && at + j < splits.size(); ++j) {
       float score = static_cast<float>(static_cast<double>(lower[j]) + upper[j]);
       if (score == 0.0f) score = kReplacementScore;
@@ -163,7 +184,8 @@ Interval VarianceBounds(const ClassSums& sums) {
 // above the best one, get infinity. The bounds come from sums in double,
 // one pass each way, so only the few splits near the least score take the
 // exact float search, and the scores they get are the very same floats.
-std::array<float, kLevels + 1> SplitScores(const Levels& levels, std::int64_t firstSplit) {
+std::array<float, kLevels + 1> SplitScores(const Levels& levels, std::int64_t firstSplit,
+                                           ClassVariancesFunction classVariances) {
   std::array<float, kLevels + 1> scores;
   scores.fill(std::numeric_limits<float>::infinity());
   const std::int64_t n = levels.count;
@@ -175,7 +197,7 @@ std::array<float, kLevels + 1> SplitScores(const Levels& levels, std::int64_t fi
   // scores exactly 0, which the bounds leave aside.
   if (n <= 8) {
     for (std::int64_t k = firstSplit; k <= n; ++k) chosen[count++] = k;
-    ScoreSplits(levels, std::span(chosen.data(), count), scores);
+    ScoreSplits(levels, std::span(chosen.data(), count), classVariances, scores);
     return scores;
   }
   const auto add = [&](ClassSums& sums, std::int64_t i) {
@@ -204,18 +226,20 @@ std::array<float, kLevels + 1> SplitScores(const Levels& levels, std::int64_t fi
   }
   for (std::int64_t k = firstSplit; k <= n; ++k)
     if (bounds[k].low <= best) chosen[count++] = k;
-  ScoreSplits(levels, std::span(chosen.data(), count), scores);
+  ScoreSplits(levels, std::span(chosen.data(), count), classVariances, scores);
   return scores;
 }
 
 }  // namespace
 
-int OtsuThreshold(const Bitmap& picture) {
+int OtsuThreshold(const Bitmap& picture, VectorLanes lanes) {
+  // Without a pixel every bin would be 0 / 0.
+  if (picture.Empty()) throw std::invalid_argument("OtsuThreshold: the picture holds no pixel");
   const Histogram p = BlueHistogram(picture);
   const Levels levels = OccupiedLevels(p);
   // Threshold 0 already puts level 0, if it holds pixels, in the lower class.
   const std::int64_t firstSplit = levels.count > 0 && levels.level[0] == 0 ? 1 : 0;
-  const std::array<float, kLevels + 1> scores = SplitScores(levels, firstSplit);
+  const std::array<float, kLevels + 1> scores = SplitScores(levels, firstSplit, ClassVariancesFor(lanes));
   int best = 0;
   float bestScore = 0.0f;
   int split = 0;  // how many occupied levels lie at or below t

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "imaging/VectorLanes.h"
 #include "platform/Bitmap.h"
 
 namespace charcell {
 
 // The threshold 0 to 255 that minimises the plain (unweighted) sum of the two
 // class variances of the picture's blue bytes. The picture must hold at least
-// one pixel.
-int OtsuThreshold(const Bitmap& picture);
+// one pixel: an empty one is refused with std::invalid_argument. Both ways of
+// `lanes` give the same threshold.
+int OtsuThreshold(const Bitmap& picture, VectorLanes lanes = VectorLanes::WhereAvailable);
 
 }  // namespace charcell

@@ -205,7 +205,7 @@ __attribute__((target("avx2"))) void InterpolateRowShuffled(const ValueColumns& 
 
 }  // namespace
 
-void ResizeBilinear(const Bitmap& source, Bitmap& destination) {
+void ResizeBilinear(const Bitmap& source, Bitmap& destination, VectorLanes lanes) {
   if (source.Empty() || destination.Empty()) return;
   const int sw = source.Width();
   const int sh = source.Height();
@@ -217,14 +217,14 @@ void ResizeBilinear(const Bitmap& source, Bitmap& destination) {
   // Every row but the last has the next one after it to read into (the
   // shuffles need at least fifteen bytes of it); the last is read from a copy
   // with room past its end.
-  const bool lanes = __builtin_cpu_supports("avx2");
-  const bool shuffled = lanes && !columns.shuffles.empty() && 3 * sw >= 16;
+  const bool avx2 = lanes == VectorLanes::WhereAvailable && __builtin_cpu_supports("avx2");
+  const bool shuffled = avx2 && !columns.shuffles.empty() && 3 * sw >= 16;
   std::vector<std::uint8_t> lastRow;
-  if (lanes) {
+  if (avx2) {
     lastRow.assign(3 * static_cast<std::size_t>(sw) + 16, 0);
     std::memcpy(lastRow.data(), source.ScanLine(sh - 1), 3 * static_cast<std::size_t>(sw));
   }
-  const auto rowAt = [&](int j) { return lanes && j == sh - 1 ? lastRow.data() : source.ScanLine(j); };
+  const auto rowAt = [&](int j) { return avx2 && j == sh - 1 ? lastRow.data() : source.ScanLine(j); };
 
   for (int y = 0; y < dh; ++y) {
     std::uint8_t* out = destination.ScanLine(y);
@@ -234,7 +234,7 @@ void ResizeBilinear(const Bitmap& source, Bitmap& destination) {
     const std::uint8_t* below = rowAt(rows.below);
     if (shuffled) {
       InterpolateRowShuffled(columns, row, below, fy, out);
-    } else if (lanes) {
+    } else if (avx2) {
       InterpolateRowAvx2(columns, row, below, fy, out);
     } else {
       InterpolateRow(columns, row, below, fy, out);

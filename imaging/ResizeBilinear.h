@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/VectorLanes.h"
 #include "platform/Bitmap.h"
 
 #include <vector>
@@ -9,8 +10,8 @@ namespace charcell {
 // Fills every pixel of the destination from the source by bilinear
 // interpolation; the destination's size sets the scale. Reads only inside the
 // source, writes only inside the destination, and does nothing when either is
-// empty.
-void ResizeBilinear(const Bitmap& source, Bitmap& destination);
+// empty. Both ways of `lanes` give the same bytes.
+void ResizeBilinear(const Bitmap& source, Bitmap& destination, VectorLanes lanes = VectorLanes::WhereAvailable);
 
 // The source rows ResizeBilinear reads to fill a destination of the given
 // height, by row: two for each destination row, fewer at the bottom edge.

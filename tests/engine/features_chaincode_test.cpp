@@ -120,6 +120,13 @@ std::vector<WalkCase> WalkCases() {
          for (const auto& p : Square(10, 10)) c[p.first][p.second] = 0;
        },
        {2, 2, 4, 4, 6, 6, 0, 2}, loneAndSquare},
+      // Searched column by column, the start would be the stroke's top (20, 10)
+      // and the codes 4,4,4,4.
+      {"the start is searched row by row: a stroke in row 5 comes before one in column 10 lower down",
+       [](CellGrid& c) {
+         Blacken(c, {{5, 30}, {5, 31}, {5, 32}, {5, 33}, {5, 34}, {20, 10}, {21, 10}, {22, 10}, {23, 10}, {24, 10}});
+       },
+       {2, 2, 2, 2}, {{5, 30}, {5, 31}, {5, 32}, {5, 33}}},
       {"black only on the border rows and columns",
        [border](CellGrid& c) { for (const auto& p : border) c[p.first][p.second] = 0; }, {}, {}},
       {"black everywhere",

@@ -2,6 +2,7 @@
 #include "features_fixtures.h"
 #include "features/FeatureCharts.h"
 #include "platform/qt/BitmapImage.h"
+#include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "support/TempDir.h"
 
@@ -9,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace charcell {
 namespace {
@@ -158,6 +162,66 @@ TEST(FeaturesFiles, ChartPicturesAreBmpFilesOfTheChartsClientArea) {
         if (qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) ++red;
       }
     EXPECT_GT(red, 20) << "the series line is missing";
+  }
+}
+
+// The rows of the series line's red pixels in each column of a chart
+// picture, none where the column has none.
+std::vector<std::vector<int>> RedRowsByColumn(const Bitmap& picture) {
+  std::vector<std::vector<int>> columns(static_cast<std::size_t>(picture.Width()));
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      const std::uint8_t* p = picture.ScanLine(y) + 3 * x;
+      if (p[2] > 200 && p[1] < 80 && p[0] < 80) columns[static_cast<std::size_t>(x)].push_back(y);
+    }
+  return columns;
+}
+
+// A full column 10 (90 black pixels) and a full row 70 (46): each chart has
+// one maximum, and a count of 1 everywhere else. The line must rise to the
+// maximum's height in its column and lie along the bottom elsewhere.
+TEST(FeaturesFiles, ChartPicturesDrawTheLineAtTheHeightOfEachCount) {
+  TempDir dir;
+  auto ws = WhiteWorkspace();
+  for (int y = 0; y < CellHeight; ++y) ws->WorkPlane[y][10] = 0;
+  for (int x = 0; x < CellWidth; ++x) ws->WorkPlane[70][x] = 0;
+  MeasureProjections(*ws);
+  SaveFeatureFiles(*ws, dir.path(), ChainCodeFileText(*ws), ChartPictures::Draw);
+
+  // The maximum of the column chart is its axis's top, 90; that of the row
+  // chart is 46, about half of it.
+  struct Case {
+    const char* file;
+    int points, peak;
+    int rise;  // the least number of rows the maximum lies above the counts of 1
+  };
+  constexpr int kHeight = ChartClientHeight;
+  const int bottomRows = kHeight * 4 / 5;  // the counts of 1 lie below it
+  const Case cases[] = {{"X.bmp", CellWidth, 10, 70}, {"Y.bmp", CellHeight, 70, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto columns = RedRowsByColumn(DecodeBitmapFile(ReadFileBytes(dir / c.file)));
+    int first = -1, last = -1, peakColumn = -1, lowest = -1;
+    for (int x = 0; x < static_cast<int>(columns.size()); ++x) {
+      if (columns[x].empty()) continue;
+      if (first < 0) first = x;
+      last = x;
+      if (peakColumn < 0 || columns[x].front() < columns[peakColumn].front()) peakColumn = x;
+      lowest = std::max(lowest, columns[x].back());
+    }
+    ASSERT_GT(last - first, 100) << "the series line is missing or short";
+    const double spacing = static_cast<double>(last - first) / (c.points - 1);
+    EXPECT_NEAR((peakColumn - first) / spacing, c.peak, 1.0)
+        << "the line's highest point is not at point " << c.peak << " of " << c.points;
+    for (int x = first; x <= last; ++x) {
+      if (std::abs(x - peakColumn) <= 2 * spacing) continue;
+      for (const int y : columns[x])
+        ASSERT_GT(y, bottomRows) << "a count of 1 is drawn at row " << y << " of " << kHeight << " in column " << x
+                                 << ": the chart is upside down";
+    }
+    EXPECT_GE(lowest - columns[peakColumn].front(), c.rise)
+        << "the maximum is drawn at row " << columns[peakColumn].front() << ", the counts of 1 down to row "
+        << lowest << ": the chart is upside down or squashed";
   }
 }
 

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace charcell {
@@ -120,6 +122,23 @@ TEST(NeighboursFilter, TakesZeroPastTheLastRowAndColumnAndLeavesRowAndColumnZero
       ASSERT_EQ((*out)[k][last], c.lastRowOrColumn) << "column 319, row " << k;
     }
     EXPECT_EQ((*out)[last][last], c.lastCorner);
+  }
+}
+
+// A window's input would be overwritten by the rows above it.
+TEST(NeighboursFilter, RefusesToFilterAPlaneIntoItself) {
+  const std::pair<const char*, PlaneFilter> filters[] = {{"LaplacianFilter", LaplacianFilter},
+                                                         {"HighPassFilter", HighPassFilter}};
+  for (const auto& [name, filter] : filters) {
+    auto plane = PaintedPlane(255, {{10, 10, 12, 12, 0}});
+    const auto before = std::make_unique<Plane>(*plane);
+    try {
+      filter(*plane, *plane);
+      ADD_FAILURE() << name << " filtered a plane into itself";
+    } catch (const std::invalid_argument& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), std::string(name) + ": the plane it reads is the one it writes");
+    }
+    EXPECT_TRUE(*plane == *before) << name << " wrote before refusing";
   }
 }
 

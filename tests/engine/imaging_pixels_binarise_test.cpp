@@ -1,11 +1,17 @@
 #include "engine/imaging_pixels_fixtures.h"
 #include "imaging/BinarizePixel.h"
+#include "imaging/CellPictureBinarisation.h"
 #include "imaging/GreyLevel.h"
 #include "imaging/ImagingCommands.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace charcell {
 namespace {
@@ -51,6 +57,54 @@ TEST(BinarizePixel, IsWhiteOnlyAboveTheThreshold) {
   for (const auto& c : cases)
     EXPECT_EQ(BinarizePixel(c.pixel[0], c.pixel[1], c.pixel[2], c.threshold), c.value)
         << c.pixel[0] << "," << c.pixel[1] << "," << c.pixel[2] << " at " << c.threshold;
+}
+
+// The cell binarised straight from its picture, as the usual road does it:
+// each path gives every pixel what BinarizePixel gives it and leaves the
+// plane outside the cell alone. Random bytes, and a grey ramp of every level
+// whose grey levels fall on both sides of each threshold.
+TEST(BinariseCellPicture, EachPathGivesEveryPixelItsOwnBinarisation) {
+  std::mt19937 random(5);
+  std::vector<Bitmap> cells = {Painted(CellWidth, CellHeight, Pattern), Painted(CellWidth, CellHeight, [](int x, int y) {
+                                 const int level = (x + CellWidth * y) % 256;
+                                 return Bgr{level, level, level};
+                               })};
+  for (int n = 0; n < 4; ++n)
+    cells.push_back(Painted(CellWidth, CellHeight, [&](int, int) {
+      return Bgr{static_cast<int>(random() % 256), static_cast<int>(random() % 256), static_cast<int>(random() % 256)};
+    }));
+  auto work = std::make_unique<Plane>();
+  for (std::size_t n = 0; n < cells.size(); ++n)
+    for (const int threshold : {0, 1, 76, 127, 128, 140, 254, 255})
+      for (const VectorLanes lanes : testing::kEveryLanes) {
+        testing::FillPlane(*work, 7);
+        BinariseCellPicture(cells[n], threshold, *work, lanes);
+        for (int y = 0; y < PlaneSize; ++y)
+          for (int x = 0; x < PlaneSize; ++x) {
+            const bool inCell = y < CellHeight && x < CellWidth;
+            const Bgr c = inCell ? PixelAt(cells[n], x, y) : Bgr{};
+            const int expected = inCell ? BinarizePixel(c[0], c[1], c[2], threshold) : 7;
+            ASSERT_EQ((*work)[y][x], expected)
+                << "pixel (" << x << ", " << y << ") of picture " << n << " at threshold " << threshold << " by "
+                << testing::Avx2LanesName(lanes);
+          }
+      }
+}
+
+TEST(BinariseCellPicture, RefusesAPictureNotOfTheCellsSize) {
+  auto work = std::make_unique<Plane>();
+  testing::FillPlane(*work, 7);
+  for (const auto& [width, height] : {std::pair{45, 90}, {46, 89}, {47, 90}, {46, 91}, {0, 0}}) {
+    try {
+      BinariseCellPicture(Solid(width, height, {0, 0, 0}), 100, *work);
+      ADD_FAILURE() << "a picture of " << width << " x " << height << " was binarised as the cell";
+    } catch (const std::invalid_argument& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), "BinariseCellPicture: a picture of " + std::to_string(width) + " x " +
+                                                 std::to_string(height) + " pixels, not of the cell's 46 x 90");
+    }
+  }
+  EXPECT_EQ((*work)[0][0], 7);
+  EXPECT_EQ((*work)[89][45], 7);
 }
 
 class BinarisePictureTest : public ::testing::Test {

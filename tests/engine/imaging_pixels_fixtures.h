@@ -1,11 +1,13 @@
 #pragma once
 
+#include "imaging/VectorLanes.h"
 #include "platform/Bitmap.h"
 #include "workspace/Workspace.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace charcell::testing {
 
@@ -46,6 +48,32 @@ inline void FillColourPlanes(Workspace& ws, const Bitmap& picture) {
       ws.GreenPlane[y][x] = c[1];
       ws.RedPlane[y][x] = c[2];
     }
+}
+
+// Both ways of the kernels with vector lanes, for the tests that hold each
+// to the same results, named as the processor here takes them.
+inline constexpr VectorLanes kEveryLanes[] = {VectorLanes::WhereAvailable, VectorLanes::Plain};
+
+inline std::string LanesName(VectorLanes lanes, const char* extension, bool present) {
+  if (lanes == VectorLanes::Plain) return "the plain path";
+  return present ? std::string("the ") + extension + " lanes"
+                 : std::string("the plain path, as this processor has no ") + extension;
+}
+inline std::string Avx2LanesName(VectorLanes lanes) { return LanesName(lanes, "AVX2", __builtin_cpu_supports("avx2")); }
+inline std::string AvxLanesName(VectorLanes lanes) { return LanesName(lanes, "AVX", __builtin_cpu_supports("avx")); }
+
+// Where two pictures of one size first differ, or "" when they do not.
+inline std::string FirstDifference(const Bitmap& got, const Bitmap& expected) {
+  for (int y = 0; y < expected.Height(); ++y)
+    for (int x = 0; x < expected.Width(); ++x) {
+      const Bgr a = PixelAt(got, x, y), b = PixelAt(expected, x, y);
+      if (a != b) {
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(a[0]) + "," +
+               std::to_string(a[1]) + "," + std::to_string(a[2]) + ", not " + std::to_string(b[0]) + "," +
+               std::to_string(b[1]) + "," + std::to_string(b[2]);
+      }
+    }
+  return "";
 }
 
 inline void FillPlane(Plane& plane, std::int32_t value) {

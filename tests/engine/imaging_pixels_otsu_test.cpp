@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <stdexcept>
 
 #include <string>
 #include <utility>
@@ -90,6 +91,8 @@ int PlainOtsu(const Bitmap& picture) {
   return best;
 }
 
+// Both ways of the search's lanes, the AVX registers and the SSE2 pairs
+// every x86-64 processor has, are held to the plain search.
 TEST(OtsuThreshold, AgreesWithThePlainSearchOnVariedPictures) {
   std::mt19937 random(7);
   for (int round = 0; round < 60; ++round) {
@@ -102,7 +105,9 @@ TEST(OtsuThreshold, AgreesWithThePlainSearchOnVariedPictures) {
         const int level = palette[random() % levels];
         SetPixel(picture, x, y, {level, 0, 0});
       }
-    ASSERT_EQ(OtsuThreshold(picture), PlainOtsu(picture)) << "round " << round;
+    const int expected = PlainOtsu(picture);
+    for (const VectorLanes lanes : testing::kEveryLanes)
+      ASSERT_EQ(OtsuThreshold(picture, lanes), expected) << "round " << round << " by " << testing::AvxLanesName(lanes);
   }
 }
 
@@ -141,7 +146,10 @@ TEST(OtsuThreshold, AgreesWithThePlainSearchWhereSplitsScoreNearlyAlike) {
       level = kind != 2 && index % 2 == 1 ? 2 * centre - level : pick(random);
       SetPixel(picture, index % width, index / width, {level, 0, 0});
     }
-    ASSERT_EQ(OtsuThreshold(picture), PlainOtsu(picture)) << "round " << round << ", kind " << kind;
+    const int expected = PlainOtsu(picture);
+    for (const VectorLanes lanes : testing::kEveryLanes)
+      ASSERT_EQ(OtsuThreshold(picture, lanes), expected)
+          << "round " << round << ", kind " << kind << " by " << testing::AvxLanesName(lanes);
   }
 }
 
@@ -154,6 +162,17 @@ TEST(OtsuThreshold, JudgesAColourPictureByItsBlueByteAlone) {
       p[2] = static_cast<std::uint8_t>(255 - y * 40);
     }
   EXPECT_EQ(OtsuThreshold(picture), 60);
+}
+
+TEST(OtsuThreshold, RefusesAPictureWithoutPixels) {
+  for (const Bitmap& picture : {Bitmap(), Bitmap(0, 5), Bitmap(5, 0)}) {
+    try {
+      OtsuThreshold(picture);
+      ADD_FAILURE() << "a threshold for a picture of " << picture.Width() << " x " << picture.Height();
+    } catch (const std::invalid_argument& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), "OtsuThreshold: the picture holds no pixel");
+    }
+  }
 }
 
 TEST(ProposeOtsuThreshold, ProposesFromTheSecondPictureAndChangesNothing) {

@@ -144,8 +144,11 @@ Bitmap PlainResizeToCell(const Bitmap& source) {
 }
 
 // Random bytes give the largest differences between neighbours; the sizes
-// shrink and enlarge each way, down to a single row or column.
-TEST(ResizeBilinear, AgreesWithThePlainResamplingOnRandomPictures) {
+// shrink and enlarge each way, down to a single row or column. Each path is
+// held to the reference: the vector lanes (eight values at a time by byte
+// shuffles, or a column at a time on a strong shrink or a narrow picture) and
+// the plain rows that a processor without AVX2 takes.
+TEST(ResizeBilinear, EachPathAgreesWithThePlainResamplingOnRandomPictures) {
   std::mt19937 random(11);
   const int sizes[][2] = {{160, 240}, {46, 90}, {1, 1},    {1, 300},  {300, 1},   {2000, 33},
                           {45, 91},   {47, 89}, {641, 963}, {13, 700}, {333, 500}, {5, 7}, {120, 180}, {60, 45}};
@@ -156,7 +159,13 @@ TEST(ResizeBilinear, AgreesWithThePlainResamplingOnRandomPictures) {
     Bitmap source(size[0], size[1]);
     for (int y = 0; y < size[1]; ++y)
       for (int x = 0; x < 3 * size[0]; ++x) source.ScanLine(y)[x] = static_cast<std::uint8_t>(random());
-    ASSERT_EQ(ResizedToCell(source), PlainResizeToCell(source)) << size[0] << " x " << size[1];
+    const Bitmap expected = PlainResizeToCell(source);
+    for (const VectorLanes lanes : testing::kEveryLanes) {
+      Bitmap cell(CellWidth, CellHeight);
+      ResizeBilinear(source, cell, lanes);
+      ASSERT_EQ(testing::FirstDifference(cell, expected), "")
+          << "resampling " << size[0] << " x " << size[1] << " by " << testing::Avx2LanesName(lanes);
+    }
   }
 }
 

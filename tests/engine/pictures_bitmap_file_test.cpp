@@ -108,10 +108,66 @@ TEST(BitmapFileDecode, EveryStoredFormatComesOutAs24BitRowsTopFirst) {
     s.headerSize = 12;  // 16-bit sizes, 3-byte palette entries
     cases.push_back({"old 12-byte header", s, {{9, 8, 7, 6, 5, 4}}});
   }
+  {
+    // Channels of ten bits (and two of alpha, which is dropped) keep their
+    // top eight bits: 0x3FF, 0x1FF, 0x003 and 0x2AA read 255, 127, 0 and 170.
+    BmpLayout s;
+    s.bitsPerPixel = 32;
+    s.width = 2;
+    s.compression = 3;
+    s.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
+    const auto pixel = [](std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+      const std::uint32_t p = 0xC0000000u | red << 20 | green << 10 | blue;
+      return std::vector<std::uint8_t>{static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
+                                       static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
+    };
+    std::vector<std::uint8_t> row = pixel(0x3FF, 0x1FF, 0x003);
+    for (const std::uint8_t byte : pixel(0x003, 0x2AA, 0x1FF)) row.push_back(byte);
+    s.rows = {row};
+    const Rows expected = {{0, 127, 255, 127, 170, 0}};
+    cases.push_back({"32-bit 10-10-10 bit fields keep the top eight bits of each channel", s, expected});
+    s.headerSize = 124;
+    cases.push_back({"32-bit 10-10-10 bit fields in a V5 header keep the top eight bits", s, expected});
+    // Twelve bits of red, four of green, none of blue: 0xABC reads 0xAB, 0x003 reads 0.
+    s = BmpLayout();
+    s.bitsPerPixel = 16;
+    s.width = 2;
+    s.compression = 3;
+    s.masks = {0xFFF0, 0x000F, 0};
+    s.rows = {Le16({0xABC5, 0x003F})};
+    cases.push_back({"16-bit 12-4-0 bit fields keep the top eight bits of red", s, {{0, 85, 171, 0, 255, 0}}});
+  }
+  {
+    // A header may declare more colours than its depth can index: only
+    // the first 2^depth are the palette, and the file need hold no more.
+    std::vector<std::vector<std::uint8_t>> entries;
+    for (int i = 0; i < 256; ++i)
+      entries.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
+    BmpLayout s = Palette(8, 3, entries, {{0, 255, 128}});
+    s.coloursUsed = 300;
+    cases.push_back({"8-bit palette declaring 300 colours, 256 given",
+                     s,
+                     {{0, 255, 7, 255, 0, 7, 128, 127, 7}}});
+    BmpLayout given300 = s;  // tried last: reading all 300 would write past the palette
+    for (int i = 256; i < 300; ++i) given300.palette.push_back({1, 1, 1});
+    s = Palette(4, 3, std::vector<std::vector<std::uint8_t>>(entries.begin(), entries.begin() + 16), {{0x0F, 0x10}});
+    s.coloursUsed = 100;
+    cases.push_back({"4-bit palette declaring 100 colours, 16 given", s, {{0, 255, 7, 15, 240, 7, 1, 254, 7}}});
+    s = Palette(1, 10, {{0, 0, 0}, {255, 128, 1}}, {{0b10000000, 0b01000000}});
+    s.coloursUsed = 256;
+    cases.push_back({"1-bit palette declaring 256 colours, 2 given",
+                     s,
+                     {{255, 128, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 128, 1}}});
+    cases.push_back({"8-bit palette declaring and giving 300 colours", given300, {{0, 255, 7, 255, 0, 7, 128, 127, 7}}});
+  }
 
   for (const auto& c : cases) {
-    const Bitmap picture = DecodeBitmapFile(c.layout.Bytes());
-    EXPECT_EQ(RowsOf(picture), c.expected) << c.name;
+    try {
+      EXPECT_EQ(RowsOf(DecodeBitmapFile(c.layout.Bytes())), c.expected) << c.name;
+    } catch (const Failure& refusal) {
+      ADD_FAILURE() << c.name << ": refused, " << refusal.what();
+    }
   }
 }
 

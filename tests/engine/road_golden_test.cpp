@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace charcell {
@@ -145,18 +146,19 @@ std::uint64_t Fingerprint(const std::string& text) {
   return hash;
 }
 
-// Every road word alone and in the usual combinations.
+// Every road word, alone and in the usual combinations, each road with a
+// binarisation before its filters: without one the cell comes out the same
+// whatever the picture, and a filter on it pins nothing.
 struct GoldenRoad {
   const char* road;
   std::uint64_t fingerprint;
 };
 
 // The fingerprints were taken from the first, plain implementation of every
-// step; a faster one must give the very same records. Run with
+// step, those of the later roads from the code of their day, whose output was
+// the same; a faster one must give the very same records. Run with
 // CHARCELL_PRINT_ROAD_FINGERPRINTS=1 to print the table afresh.
 const GoldenRoad kGoldenRoads[] = {
-    {"", 0x801e6f8be57e114dull},
-    {"normalise", 0x801e6f8be57e114dull},
     {"normalise threshold otsu", 0x1a22fe2cecf7c2a7ull},
     {"normalise threshold 128", 0x7cad95942c5d4415ull},
     {"normalise threshold 0", 0xb13fc507812dd2d9ull},
@@ -168,16 +170,29 @@ const GoldenRoad kGoldenRoads[] = {
     {"normalise threshold otsu contour", 0xe6f913873ffa9796ull},
     {"normalise threshold otsu highpass", 0xf711de2a71be6378ull},
     {"normalise contour threshold 50", 0x2669b967f6579825ull},
-    {"normalise highpass threshold otsu thin", 0xb13fc507812dd2d9ull},
+    {"normalise threshold otsu highpass thin", 0xb690fe3ce73cac16ull},
+    {"normalise threshold 128 contour negative", 0xb5a2fcd91b339476ull},
     {"threshold otsu", 0x5da3aadd3de1a66full},
     {"threshold 140 thin", 0x6554edef35226bfbull},
+    {"threshold otsu negative", 0x98b69d46dc3bd649ull},
+    {"threshold 128 contour", 0x067f19936e302b03ull},
+    {"threshold 128 highpass", 0x85724201206622c8ull},
     {"grey", 0xb7010217940b8bb5ull},
-    {"negative", 0x801e6f8be57e114dull},
-    {"contour", 0x801e6f8be57e114dull},
-    {"highpass", 0x801e6f8be57e114dull},
+    {"grey threshold 160 contour thin", 0x6b324c1dde225e21ull},
     {"thin", 0x9299d06fc688fa97ull},
-    {"normalise threshold otsu threshold 90 thin threshold otsu", 0xc801541a8baed73bull},
+    {"normalise threshold otsu threshold 90 thin", 0xc3a0b13172ca1529ull},
 };
+
+// Two roads with one fingerprint give the same records on every picture: one
+// of them tests nothing the other does not, and most likely neither tests
+// what its words name.
+TEST(GoldenRoads, NoTwoRoadsShareAFingerprint) {
+  for (std::size_t i = 0; i < std::size(kGoldenRoads); ++i)
+    for (std::size_t j = i + 1; j < std::size(kGoldenRoads); ++j)
+      EXPECT_NE(kGoldenRoads[i].fingerprint, kGoldenRoads[j].fingerprint)
+          << "roads \"" << kGoldenRoads[i].road << "\" and \"" << kGoldenRoads[j].road
+          << "\" give the same records on every picture";
+}
 
 class RoadCorpus : public testing::PictureFolder {
  protected:
