@@ -114,13 +114,7 @@ std::string MemoText(const QPlainTextEdit* memo) {
   return memo->toPlainText().replace("\n", "\r\n").toStdString();
 }
 
-void ShowPicture(QLabel* view, const Bitmap& picture, QSize box, Enlarge enlarge) {
-  if (picture.Empty()) {
-    view->clear();
-  } else {
-    view->setPixmap(ShownPicture(ImageOfBitmap(picture), box, enlarge));
-  }
-}
+QSize SizeOf(const Bitmap& picture) { return QSize(picture.Width(), picture.Height()); }
 
 // The first local file among the dropped ones, if any.
 QString DroppedFile(const QMimeData* data) {
@@ -392,19 +386,30 @@ void TForm1::RunPictureCommand(PictureCheck (*command)(Workspace&), const char* 
 }
 
 // The first view fits its picture within the design's box, never beyond it,
-// so that no picture covers the controls.
+// so that no picture covers the controls. Once stretched, the second view is
+// handed its picture at the box's size when larger, leaving it nothing to
+// scale. A view whose picture no command changed is not drawn again: with a
+// photo of many million pixels open, each step of the threshold would
+// otherwise scale it down anew.
 void TForm1::ShowPictures() {
-  ShowPicture(Image1, ws_.Image1, kImage1Box, Enlarge::TinyPictures);
-  if (image1FitsPicture_ && !ws_.Image1.Empty())
-    Image1->resize(ShownSize(QSize(ws_.Image1.Width(), ws_.Image1.Height()), kImage1Box, Enlarge::TinyPictures));
-  // Once stretched, the second view scales its picture itself.
-  const QSize image2Size(ws_.Image2.Width(), ws_.Image2.Height());
-  ShowPicture(Image2, ws_.Image2, Image2->hasScaledContents() ? image2Size : Image2->size(), Enlarge::Never);
-  ShowPicture(Image3, ws_.Image3, kImage3Box, Enlarge::Never);
-  if (zoom_ != nullptr && zoomedView_ != 0) {
-    const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
-    zoom_->UpdatePicture(QString("Image%1").arg(zoomedView_), ImageOfBitmap(*pictures[zoomedView_ - 1]));
+  const QSize image1Size = ShownSize(SizeOf(ws_.Image1), kImage1Box, Enlarge::TinyPictures);
+  if (image1FitsPicture_ && !ws_.Image1.Empty()) Image1->resize(image1Size);
+  const QSize image2Size = Image2->hasScaledContents() ? StretchedSize(SizeOf(ws_.Image2), Image2->size())
+                                                       : ShownSize(SizeOf(ws_.Image2), Image2->size(), Enlarge::Never);
+  const std::pair<QLabel*, QSize> views[] = {
+      {Image1, image1Size}, {Image2, image2Size}, {Image3, ShownSize(SizeOf(ws_.Image3), kImage3Box, Enlarge::Never)}};
+  const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
+  for (std::size_t i = 0; i < std::size(views); ++i) {
+    const auto& [view, size] = views[i];
+    if (!shownViews_[i].Changes(*pictures[i], size)) continue;
+    if (pictures[i]->Empty()) {
+      view->clear();
+    } else {
+      view->setPixmap(QPixmap::fromImage(PictureAtSize(*pictures[i], size)));
+    }
   }
+  if (zoom_ != nullptr && zoomedView_ != 0 && shownZoom_.Changes(*pictures[zoomedView_ - 1], {}))
+    zoom_->UpdatePicture(QString("Image%1").arg(zoomedView_), ImageOfBitmap(*pictures[zoomedView_ - 1]));
   ShowGreyLevels();
 }
 
@@ -523,6 +528,7 @@ void TForm1::ShowZoom(int view) {
   }
   zoomedView_ = view;
   const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
+  shownZoom_.Changes(*pictures[view - 1], {});
   zoom_->ShowPicture(QString("Image%1").arg(view), ImageOfBitmap(*pictures[view - 1]));
   ShowGreyLevels();
   zoom_->show();

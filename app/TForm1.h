@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ShownPicture.h"
 #include "app/TimedUi.h"
 #include "app/Ui.h"
 #include "app/WindowSettings.h"
@@ -181,6 +182,9 @@ class TForm1 : public QMainWindow {
   WindowSettings settings_;
   ZoomWindow* zoom_ = nullptr;
   int zoomedView_ = 0;
+  // What the three views and the zoom window show.
+  std::array<ShownBitmap, 3> shownViews_;
+  ShownBitmap shownZoom_;
   QString pictureName_;
   // Whether the picture open has been normalised, and the threshold it has
   // been binarised at, if it has.

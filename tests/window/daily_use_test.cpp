@@ -1,5 +1,6 @@
 #include "app/GreyHistogram.h"
 #include "platform/qt/BitmapImage.h"
+#include "app/ShownPicture.h"
 #include "app/TForm1.h"
 #include "app/ZoomView.h"
 #include "app/ZoomWindow.h"
@@ -114,6 +115,30 @@ TEST_F(DailyUse, APictureOfAnySizeLeavesEveryControlWhereTheDesignPutsIt) {
       EXPECT_EQ(shown.pixel(x * 48, y * 48), tiny.pixel(x, y));
       EXPECT_EQ(shown.pixel(x * 48 + 47, y * 48 + 47), tiny.pixel(x, y));
     }
+}
+
+// Where the time of opening a large photo went: the second view was given
+// the whole picture to stretch, and each command converted and scaled every
+// view's picture again, changed or not.
+TEST_F(DailyUse, ALargePhotoIsShownAtTheViewsSizesAndDrawnAgainOnlyWhenItChanges) {
+  Open(Save(dir_, "photo.bmp", BarImage(2000, 3000), "BMP"));
+  ASSERT_TRUE(ui_.errors.empty()) << ui_.errors.front();
+  EXPECT_EQ(form_.Image1->pixmap().size(), QSize(160, 240));
+  EXPECT_EQ(form_.Image2->pixmap().size(), QSize(46, 90)) << "the second view is left to scale the whole photo";
+  const qint64 firstView = form_.Image1->pixmap().cacheKey();
+  const qint64 secondView = form_.Image2->pixmap().cacheKey();
+  form_.ScrollBar1->setValue(100);  // binarises the second view's picture only
+  EXPECT_EQ(form_.Image1->pixmap().cacheKey(), firstView) << "the unchanged first view was drawn again";
+  EXPECT_NE(form_.Image2->pixmap().cacheKey(), secondView);
+  const qint64 binarised = form_.Image2->pixmap().cacheKey();
+  form_.Button4->click();  // changes no picture of the first two views
+  EXPECT_EQ(form_.Image1->pixmap().cacheKey(), firstView);
+  EXPECT_EQ(form_.Image2->pixmap().cacheKey(), binarised);
+  // What the views show is still what the workspace holds.
+  EXPECT_EQ(form_.Image1->pixmap().toImage().convertToFormat(QImage::Format_BGR888),
+            PictureAtSize(ws_->Image1, QSize(160, 240)));
+  EXPECT_EQ(form_.Image2->pixmap().toImage().convertToFormat(QImage::Format_BGR888),
+            PictureAtSize(ws_->Image2, QSize(46, 90)));
 }
 
 TEST_F(DailyUse, AWindowSmallerThanTheDesignScrollsToEveryControl) {

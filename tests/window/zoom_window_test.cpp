@@ -1,5 +1,6 @@
 #include "app/GreyHistogram.h"
 #include "app/ScreenPlace.h"
+#include "app/ShownPicture.h"
 #include "app/TForm1.h"
 #include "app/ZoomWindow.h"
 #include "imaging/CellGreyLevels.h"
@@ -110,6 +111,38 @@ TEST(PlaceOnScreen, MovesAndShrinksAWindowOntoTheAvailableArea) {
   for (const Case& c : cases) EXPECT_EQ(PlaceOnScreen(c.wanted, screen), c.placed) << c.wanted.x() << ", " << c.wanted.y();
   // A second screen to the right of the first.
   EXPECT_EQ(PlaceOnScreen({2500, 10, 520, 640}, QRect(1280, 0, 1280, 1024)), QRect(2040, 10, 520, 640));
+}
+
+// A picture of the given size whose pixel (x, y) has the bytes of value(x, y).
+template <typename Value>
+Bitmap PictureOf(int width, int height, Value value) {
+  Bitmap picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) picture.ScanLine(y)[3 * x + c] = static_cast<std::uint8_t>(value(x, y, c));
+  return picture;
+}
+
+TEST(PictureAtSize, EachShownPixelIsTheMeanOfThePixelsItCoversOrACopyOfTheOneItLiesIn) {
+  // 4 x 2 to 2 x 1: the means of two 2 x 2 blocks, rounded, each byte on its own.
+  const Bitmap blocks = PictureOf(4, 2, [](int x, int y, int c) { return x < 2 ? 10 * (x + 2 * y) + c : 200 + y; });
+  QImage halved = PictureAtSize(blocks, QSize(2, 1));
+  ASSERT_EQ(halved.size(), QSize(2, 1));
+  const std::uint8_t* pixels = halved.constScanLine(0);
+  EXPECT_EQ(std::vector<int>(pixels, pixels + 6), (std::vector<int>{15, 16, 17, 201, 201, 201}));
+  // Three columns into two: the first shown pixel covers column 0, the second columns 1 and 2.
+  const Bitmap thirds = PictureOf(3, 1, [](int x, int, int) { return 60 * x; });
+  const QImage two = PictureAtSize(thirds, QSize(2, 1));
+  EXPECT_EQ(two.constScanLine(0)[0], 0);
+  EXPECT_EQ(two.constScanLine(0)[3], 90);
+  // Enlarged three times: blocks of one colour.
+  const Bitmap tiny = PictureOf(2, 2, [](int x, int y, int c) { return 50 * (x + 2 * y) + c; });
+  const QImage large = PictureAtSize(tiny, QSize(6, 6));
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(large.constScanLine(y)[3 * x], 50 * (x / 3 + 2 * (y / 3))) << x << ", " << y;
+  // The picture's own size gives its own pixels, blue byte first.
+  EXPECT_EQ(BitmapOfImage(PictureAtSize(tiny, QSize(2, 2))), tiny);
 }
 
 // A picture larger than the cell: its top-left 46 x 90 corner (what the
