@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CellGreyLevels.h"
+#include "imaging/CellGreyLevels.h"
 
 #include <QWidget>
 
@@ -9,23 +9,28 @@
 namespace charcell {
 
 // The cell's grey levels as bars, 0 at the left and 255 at the right, with
-// the threshold (red) and Otsu's proposal (blue, when there is one) marked.
+// the threshold (red) and Otsu's proposal (blue), each when there is one.
+// The bars' heights are on a log scale, as the chart says: a clean scan's
+// white bin holds most of the cell and would flatten the strokes' levels to
+// nothing.
 class GreyHistogram : public QWidget {
   Q_OBJECT
  public:
   explicit GreyHistogram(QWidget* parent = nullptr);
-  void Show(const GreyLevelCounts& counts, int threshold, std::optional<int> proposal);
+  void Show(const GreyLevelCounts& counts, std::optional<int> threshold, std::optional<int> proposal);
 
-  int threshold() const { return threshold_; }
+  std::optional<int> threshold() const { return threshold_; }
   std::optional<int> proposal() const { return proposal_; }
   const GreyLevelCounts& counts() const { return counts_; }
+  // The line under the bars: the threshold, the proposal and the scale.
+  QString Legend() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   GreyLevelCounts counts_{};
-  int threshold_ = 0;
+  std::optional<int> threshold_;
   std::optional<int> proposal_;
 };
 

@@ -2,7 +2,6 @@
 
 #include "pictures/PictureEntries.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <iterator>
@@ -31,12 +30,6 @@ QStringList ReadableKindEntries() {
 
 int OpeningEntry(int dialogEntry) {
   return dialogEntry > static_cast<int>(std::size(kPictureFilters)) ? kAllPicturesEntry : dialogEntry;
-}
-
-bool IsOpenablePictureName(const QString& path) {
-  const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-  return !suffix.isEmpty() && (QImageReader::supportedImageFormats().contains(suffix) || suffix == "tif" ||
-                               suffix == "jpg" || suffix == "jpeg" || suffix == "bmp");
 }
 
 }  // namespace charcell

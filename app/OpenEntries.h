@@ -13,7 +13,4 @@ QStringList ReadableKindEntries();
 // Qt's readers.
 int OpeningEntry(int dialogEntry);
 
-// Whether a file's name is of a kind that "All" or a further entry opens.
-bool IsOpenablePictureName(const QString& path);
-
 }  // namespace charcell

@@ -1,17 +1,19 @@
 #include "app/TForm1.h"
 
-#include "app/CellGreyLevels.h"
 #include "app/ChartView.h"
 #include "app/OpenEntries.h"
 #include "app/PictureNotOpened.h"
+#include "app/ScreenPlace.h"
 #include "app/ShownPicture.h"
 #include "app/ZoomView.h"
 #include "app/ZoomWindow.h"
 #include "features/FeatureCharts.h"
 #include "features/FeatureCommands.h"
+#include "imaging/CellGreyLevels.h"
 #include "imaging/ImagingCommands.h"
 #include "imaging/Normalisation.h"
 #include "pictures/OpenPicture.h"
+#include "pictures/PictureEntries.h"
 #include "pictures/SavePicture.h"
 #include "platform/Failure.h"
 #include "platform/qt/BitmapImage.h"
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -111,13 +114,7 @@ std::string MemoText(const QPlainTextEdit* memo) {
   return memo->toPlainText().replace("\n", "\r\n").toStdString();
 }
 
-void ShowPicture(QLabel* view, const Bitmap& picture, QSize box, Enlarge enlarge) {
-  if (picture.Empty()) {
-    view->clear();
-  } else {
-    view->setPixmap(ShownPicture(ImageOfBitmap(picture), box, enlarge));
-  }
-}
+QSize SizeOf(const Bitmap& picture) { return QSize(picture.Width(), picture.Height()); }
 
 // The first local file among the dropped ones, if any.
 QString DroppedFile(const QMimeData* data) {
@@ -134,6 +131,23 @@ QString FolderProblem(const QString& folder, int error) {
   if (!info.isDir()) return "不是資料夾";
   if (!info.isWritable()) return "沒有寫入的權限";
   return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why "存圖" > "Image1" wrote nothing under the dialog's entry, and which
+// choice would have written the picture.
+std::string NothingSavedText(const std::string& path, int entry) {
+  QString chosen = "這一項";
+  if (entry >= 1 && entry <= static_cast<int>(std::size(kPictureFilters))) {
+    const PictureFilter& filter = kPictureFilters[entry - 1];
+    chosen = QString("「%1」(%2)").arg(filter.description, filter.patterns);
+  }
+  QString what = "結果圖是點陣圖，不能存成圖示或中繼檔。要存成 BMP 請選「All」，JPEG 請選「JPEG Image File」(*.jpg)。";
+  if (entry == 3) what = "要存成 JPEG 請選第一個「JPEG Image File」(*.jpg)。";
+  if (entry == 4) what = "要存成 BMP 請選「All」，或用「存圖」>「Image2」。";
+  return QString("沒有寫入任何檔案，%1 並未存檔。\n「存圖」>「Image1」只在「All」(BMP) 與「JPEG Image File」(*.jpg) "
+                 "兩項下寫檔，選的是 %2。\n%3")
+      .arg(QString::fromStdString(path), chosen, what)
+      .toStdString();
 }
 
 void EndProcess(int status) {
@@ -202,7 +216,7 @@ void TForm1::CreateControls(QWidget* client) {
   Edit7 = Place(new QLineEdit(client), 608, 536, 73, 21);
   Button5 = Place(new QPushButton(client), 720, 536, 75, 25);
   Edit8 = Place(new QLineEdit(client), 816, 536, 41, 21);
-  Button6 = Place(new QPushButton("套用 Otsu", client), 720, 504, 75, 25);
+  applyOtsuButton = Place(new QPushButton("套用 Otsu", client), 720, 504, 75, 25);
 
   // The threshold is set from the keyboard too: it takes the focus.
   ScrollBar1->setFocusPolicy(Qt::StrongFocus);
@@ -217,7 +231,7 @@ void TForm1::CreateControls(QWidget* client) {
   Button3->setToolTip("把特徵參數存成八個檔案，放在「檔案」>「特徵檔資料夾…」選的資料夾");
   Button4->setToolTip("計算鏈碼");
   Button5->setToolTip("計算 Otsu 建議的門檻，不改變目前的門檻");
-  Button6->setToolTip("把門檻設為 Otsu 建議的值並二值化");
+  applyOtsuButton->setToolTip("把門檻設為 Otsu 為格子的灰階建議的值並二值化");
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setFixedHeight(kStatusBarHeight);
@@ -243,9 +257,9 @@ void TForm1::CreateMenu() {
   N3 = N1->addMenu("存圖\tCtrl+S");
   Image11 = N3->addAction("Image1");
   Image21 = N3->addAction("Image2");
-  N15 = new QMenu("最近開啟的圖", this);
-  N1->insertMenu(N3->menuAction(), N15);
-  N14 = N1->addAction("特徵檔資料夾…");
+  recentPicturesMenu = new QMenu("最近開啟的圖", this);
+  N1->insertMenu(N3->menuAction(), recentPicturesMenu);
+  featureFolderAction = N1->addAction("特徵檔資料夾…");
   N1->addSeparator();
   N4 = N1->addAction("離開");
   N4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -259,8 +273,8 @@ void TForm1::CreateMenu() {
   N9 = N5->addAction("擷取輪廓");
   N10 = N5->addAction("反白");
 
-  N12 = menuBar()->addMenu("說明");
-  N13 = N12->addAction("關於");
+  helpMenu = menuBar()->addMenu("說明");
+  aboutAction = helpMenu->addAction("關於");
   ShowRecentPictures();
 }
 
@@ -274,9 +288,9 @@ void TForm1::BindEvents() {
   connect(N8, &QAction::triggered, this, &TForm1::N8Click);
   connect(N9, &QAction::triggered, this, &TForm1::N9Click);
   connect(N10, &QAction::triggered, this, &TForm1::N10Click);
-  connect(N13, &QAction::triggered, this, &TForm1::N13Click);
-  connect(N14, &QAction::triggered, this, &TForm1::N14Click);
-  connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+  connect(aboutAction, &QAction::triggered, this, &TForm1::ShowAbout);
+  connect(featureFolderAction, &QAction::triggered, this, &TForm1::ChooseFeatureFolder);
+  connect(applyOtsuButton, &QPushButton::clicked, this, &TForm1::ApplyOtsu);
   // Not an action: "存圖" keeps showing the shortcut beside its submenu.
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
           &TForm1::Image11Click);
@@ -333,8 +347,10 @@ void TForm1::FormCreate() {
 void TForm1::Dispatch(const std::function<void()>& handler) {
   QElapsedTimer timer;
   timer.start();
+  const qint64 conversationsBefore = ui_.ConversationNanoseconds();
   const auto finish = [&] {
-    lastCommandMs_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const qint64 conversing = ui_.ConversationNanoseconds() - conversationsBefore;
+    lastCommandMs_ = static_cast<double>(timer.nsecsElapsed() - conversing) / 1e6;
     ShowStatus();
   };
   // What the command changed before it failed stays changed: show it too.
@@ -370,19 +386,30 @@ void TForm1::RunPictureCommand(PictureCheck (*command)(Workspace&), const char* 
 }
 
 // The first view fits its picture within the design's box, never beyond it,
-// so that no picture covers the controls.
+// so that no picture covers the controls. Once stretched, the second view is
+// handed its picture at the box's size when larger, leaving it nothing to
+// scale. A view whose picture no command changed is not drawn again: with a
+// photo of many million pixels open, each step of the threshold would
+// otherwise scale it down anew.
 void TForm1::ShowPictures() {
-  ShowPicture(Image1, ws_.Image1, kImage1Box, Enlarge::TinyPictures);
-  if (image1FitsPicture_ && !ws_.Image1.Empty())
-    Image1->resize(ShownSize(QSize(ws_.Image1.Width(), ws_.Image1.Height()), kImage1Box, Enlarge::TinyPictures));
-  // Once stretched, the second view scales its picture itself.
-  const QSize image2Size(ws_.Image2.Width(), ws_.Image2.Height());
-  ShowPicture(Image2, ws_.Image2, Image2->hasScaledContents() ? image2Size : Image2->size(), Enlarge::Never);
-  ShowPicture(Image3, ws_.Image3, kImage3Box, Enlarge::Never);
-  if (zoom_ != nullptr && zoomedView_ != 0) {
-    const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
-    zoom_->UpdatePicture(QString("Image%1").arg(zoomedView_), ImageOfBitmap(*pictures[zoomedView_ - 1]));
+  const QSize image1Size = ShownSize(SizeOf(ws_.Image1), kImage1Box, Enlarge::TinyPictures);
+  if (image1FitsPicture_ && !ws_.Image1.Empty()) Image1->resize(image1Size);
+  const QSize image2Size = Image2->hasScaledContents() ? StretchedSize(SizeOf(ws_.Image2), Image2->size())
+                                                       : ShownSize(SizeOf(ws_.Image2), Image2->size(), Enlarge::Never);
+  const std::pair<QLabel*, QSize> views[] = {
+      {Image1, image1Size}, {Image2, image2Size}, {Image3, ShownSize(SizeOf(ws_.Image3), kImage3Box, Enlarge::Never)}};
+  const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
+  for (std::size_t i = 0; i < std::size(views); ++i) {
+    const auto& [view, size] = views[i];
+    if (!shownViews_[i].Changes(*pictures[i], size)) continue;
+    if (pictures[i]->Empty()) {
+      view->clear();
+    } else {
+      view->setPixmap(QPixmap::fromImage(PictureAtSize(*pictures[i], size)));
+    }
   }
+  if (zoom_ != nullptr && zoomedView_ != 0 && shownZoom_.Changes(*pictures[zoomedView_ - 1], {}))
+    zoom_->UpdatePicture(QString("Image%1").arg(zoomedView_), ImageOfBitmap(*pictures[zoomedView_ - 1]));
   ShowGreyLevels();
 }
 
@@ -431,51 +458,77 @@ void TForm1::OpenChoice(const FileChoice& choice) {
   ClearResults();
 }
 
+// Everything that describes the previous picture: its measurements, its
+// feature picture, the last command's name, the threshold it was binarised
+// at and Otsu's proposal. The scroll bar stays where the user left it.
 void TForm1::ClearResults() {
   const LineChart none{};
   ShowSeries(*Chart1->chart(), none);
   ShowSeries(*Chart2->chart(), none);
   for (auto* memo : {Memo1, Memo2, Memo3}) memo->clear();
-  for (auto* edit : {Edit2, Edit3, Edit4, Edit7, Edit8}) edit->clear();
+  for (auto* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) edit->clear();
+  ws_.Image3 = Bitmap();
+  ShowLastOperation("");
+  normalised_ = false;
+  binarisedAt_.reset();
+  panels_[PixelPanel]->clear();
   panels_[ReportPanel]->clear();
 }
 
 void TForm1::ShowRecentPictures() {
-  N15->clear();
+  recentPicturesMenu->clear();
   const QStringList recent = settings_.RecentPictures();
   for (const QString& path : recent)
-    connect(N15->addAction(QDir::toNativeSeparators(path)), &QAction::triggered, this,
+    connect(recentPicturesMenu->addAction(QDir::toNativeSeparators(path)), &QAction::triggered, this,
             [this, path] { OpenPicture(path); });
-  N15->setEnabled(!recent.isEmpty());
+  recentPicturesMenu->setEnabled(!recent.isEmpty());
 }
 
 void TForm1::ShowStatus() {
   panels_[PicturePanel]->setText(pictureName_);
   const Bitmap& shown = ws_.Image1.Empty() ? ws_.Image2 : ws_.Image1;
   panels_[SizePanel]->setText(shown.Empty() ? QString() : QString("%1 x %2").arg(shown.Width()).arg(shown.Height()));
-  panels_[ThresholdPanel]->setText(QString("門檻 %1").arg(ScrollBar1->value()));
+  panels_[ThresholdPanel]->setText(binarisedAt_ ? QString("門檻 %1").arg(*binarisedAt_) : QString());
   if (lastCommandMs_ >= 0) panels_[TimePanel]->setText(QString("%1 ms").arg(lastCommandMs_, 0, 'f', 1));
 }
 
+// The bars, the proposal and "套用 Otsu" all weigh the same levels: those of
+// the cell of the colour planes, which the binarisation compares. The second
+// view's picture would do only until it is binarised, after which it holds
+// nothing but 0 and 255.
 void TForm1::ShowGreyLevels() {
   if (zoom_ == nullptr) return;
-  std::optional<int> proposal;
-  try {
-    if (!ws_.Image2.Empty()) proposal = ProposeOtsuThreshold(ws_);
-  } catch (const std::exception&) {
-    // a picture Otsu cannot weigh has no proposal to mark
+  const bool opened = !ws_.Image2.Empty();
+  QString caption = "格子的灰階分布";
+  if (opened && normalised_) {
+    caption = "格子的灰階分布：標準化後的 46 x 90 格子，二值化比較的就是這些值";
+  } else if (opened) {
+    caption = "格子的灰階分布：尚未標準化，是開啟的圖左上角 46 x 90 的點，二值化比較的就是這些值";
   }
-  zoom_->ShowGreyLevels(CellGreyLevels(ws_), ScrollBar1->value(), proposal);
+  zoom_->ShowGreyLevels(caption, CellGreyLevels(ws_), binarisedAt_,
+                        opened ? std::optional<int>(CellOtsuThreshold(ws_)) : std::nullopt);
+}
+
+// Beside the window, not over its controls, as far as the screen leaves room;
+// never partly off the screen. Shown already, so that its frame is known.
+void TForm1::PlaceZoomWindow() {
+  const QSize frame = zoom_->frameGeometry().size() - zoom_->size();
+  const QRect wanted(frameGeometry().topRight() + QPoint(8, 0), zoom_->frameGeometry().size());
+  const QRect placed = PlaceOnScreen(wanted, screen()->availableGeometry());
+  zoom_->resize(placed.size() - frame);
+  zoom_->move(placed.topLeft());
 }
 
 void TForm1::ShowZoom(int view) {
   if (zoom_ == nullptr) {
     zoom_ = new ZoomWindow(this);
     connect(zoom_->view(), &ZoomView::PixelHovered, panels_[PixelPanel], &QLabel::setText);
-    zoom_->move(frameGeometry().topRight() + QPoint(8, 0));  // beside the window, not over its controls
+    zoom_->show();
+    PlaceZoomWindow();
   }
   zoomedView_ = view;
   const Bitmap* pictures[] = {&ws_.Image1, &ws_.Image2, &ws_.Image3};
+  shownZoom_.Changes(*pictures[view - 1], {});
   zoom_->ShowPicture(QString("Image%1").arg(view), ImageOfBitmap(*pictures[view - 1]));
   ShowGreyLevels();
   zoom_->show();
@@ -514,8 +567,9 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 // "存圖" > "Image1": the result picture in its own kind (entry 1) or as JPEG
-// (entry 2); the other entries write nothing, yet the title still becomes the
-// file name last chosen in the open dialog.
+// (entry 2); the other entries write nothing, and the user is told so and
+// why, yet the title still becomes the file name last chosen in the open
+// dialog.
 void TForm1::Image11Click() {
   Dispatch([this] {
     const std::optional<FileChoice> choice = ui_.ExecuteSaveDialog();
@@ -526,6 +580,8 @@ void TForm1::Image11Click() {
       } catch (const MissingPicture& warning) {
         ui_.ShowMessage(warning.what());
       }
+    } else {
+      ui_.ShowMessage(NothingSavedText(choice->path, choice->entry));
     }
     setWindowTitle(QString::fromStdString(openDialogFileName_));
   });
@@ -547,6 +603,7 @@ void TForm1::ScrollBar1Change() {
   Dispatch([this] {
     const int threshold = ScrollBar1->value();
     const Binarisation result = BinarisePicture(ws_, threshold);
+    binarisedAt_ = threshold;
     WarnIf(result.check);
     SetText(Edit1, std::to_string(threshold));
     SetText(Edit5, std::to_string(result.canvasHeight));
@@ -556,7 +613,7 @@ void TForm1::ScrollBar1Change() {
 }
 
 // Window-modal but not blocking: the box closes itself and nothing waits on it.
-void TForm1::N13Click() {
+void TForm1::ShowAbout() {
   auto* box = new QMessageBox(QMessageBox::Information, "關於 charcell",
                               QString("charcell %1\n\n字元圖形標準化、二值化與特徵擷取").arg(CHARCELL_VERSION),
                               QMessageBox::Ok, this);
@@ -593,7 +650,10 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-  Dispatch([this] { setWindowTitle(QString::fromStdString(NormalisationTimeText(NormalisePicture(ws_)))); });
+  Dispatch([this] {
+    setWindowTitle(QString::fromStdString(NormalisationTimeText(NormalisePicture(ws_))));
+    normalised_ = true;
+  });
 }
 
 // The feature files go into the folder chosen once (the current directory
@@ -605,8 +665,6 @@ void TForm1::Button3Click() {
     const QString shownFolder = QDir::toNativeSeparators(QDir(folder.isEmpty() ? "." : folder).absolutePath());
     try {
       SaveFeatureFiles(ws_, folder.toStdString(), MemoText(Memo3));
-    } catch (const MissingPicture&) {
-      throw;
     } catch (const std::exception& failure) {
       const int error = errno;
       throw Failure(QString("%1（資料夾 %2：%3）")
@@ -619,7 +677,7 @@ void TForm1::Button3Click() {
 }
 
 // "特徵檔資料夾…": where "儲存特徵參數" writes from now on, kept between runs.
-void TForm1::N14Click() {
+void TForm1::ChooseFeatureFolder() {
   Dispatch([this] {
     const QString current = settings_.FeatureFolder();
     const std::optional<std::string> folder =
@@ -640,11 +698,14 @@ void TForm1::Button4Click() {
 
 void TForm1::Button5Click() { Dispatch([this] { SetText(Edit8, std::to_string(ProposeOtsuThreshold(ws_))); }); }
 
-// "套用 Otsu": the scroll bar goes to the proposal and so binarises with it,
-// even when it already stands there.
-void TForm1::Button6Click() {
+// "套用 Otsu": the scroll bar goes to the proposal for the cell's grey levels
+// and so binarises with it, even when it already stands there. Those levels
+// are what the binarisation compares, and it leaves them as they were: a
+// second press proposes the same threshold and gives the same cell.
+void TForm1::ApplyOtsu() {
   Dispatch([this] {
-    const int proposal = ProposeOtsuThreshold(ws_);
+    if (ws_.Image2.Empty()) throw MissingPicture();
+    const int proposal = CellOtsuThreshold(ws_);
     SetText(Edit8, std::to_string(proposal));
     if (ScrollBar1->value() == proposal) {
       ScrollBar1Change();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ShownPicture.h"
+#include "app/TimedUi.h"
 #include "app/Ui.h"
 #include "app/WindowSettings.h"
 #include "workspace/MissingPicture.h"
@@ -9,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QChartView;
@@ -91,8 +94,9 @@ class TForm1 : public QMainWindow {
   QPushButton* Button5;
   QLineEdit* Edit8;
   QStatusBar* StatusBar1;
-  // Added to the design: moves the threshold to Otsu's proposal.
-  QPushButton* Button6;
+  // Added to the design: moves the threshold to Otsu's proposal for the
+  // cell's grey levels.
+  QPushButton* applyOtsuButton;
 
   QMenu* N1;
   QAction* N2;
@@ -101,8 +105,8 @@ class TForm1 : public QMainWindow {
   QAction* Image21;
   QAction* N4;
   // Added to the design: the recent pictures and the feature files' folder.
-  QMenu* N15;
-  QAction* N14;
+  QMenu* recentPicturesMenu;
+  QAction* featureFolderAction;
   QMenu* N5;
   QAction* N6;
   QAction* N7;
@@ -110,8 +114,9 @@ class TForm1 : public QMainWindow {
   QAction* N8;
   QAction* N9;
   QAction* N10;
-  QMenu* N12;
-  QAction* N13;
+  // Added to the design: "說明" > "關於".
+  QMenu* helpMenu;
+  QAction* aboutAction;
 
  public slots:
   void N2Click();
@@ -131,9 +136,10 @@ class TForm1 : public QMainWindow {
   void Button4Click();
   void Edit1KeyPress(char key);
   void Button5Click();
-  void N13Click();
-  void Button6Click();
-  void N14Click();
+  // The handlers of the controls added to the design.
+  void ShowAbout();
+  void ApplyOtsu();
+  void ChooseFeatureFolder();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,10 +167,13 @@ class TForm1 : public QMainWindow {
   void ShowRecentPictures();
   void ShowStatus();
   void ShowGreyLevels();
+  void PlaceZoomWindow();
   bool StepThreshold(int key);
 
   Workspace& ws_;
-  Ui& ui_;
+  // Every conversation goes through it, so that a command's time leaves out
+  // the time its user spends in them.
+  TimedUi ui_;
   ExitFunction exit_;
   // The full path last chosen in the open dialog; empty until one is chosen.
   std::string openDialogFileName_;
@@ -173,7 +182,14 @@ class TForm1 : public QMainWindow {
   WindowSettings settings_;
   ZoomWindow* zoom_ = nullptr;
   int zoomedView_ = 0;
+  // What the three views and the zoom window show.
+  std::array<ShownBitmap, 3> shownViews_;
+  ShownBitmap shownZoom_;
   QString pictureName_;
+  // Whether the picture open has been normalised, and the threshold it has
+  // been binarised at, if it has.
+  bool normalised_ = false;
+  std::optional<int> binarisedAt_;
   double lastCommandMs_ = -1;
   std::array<QLabel*, 6> panels_{};
 };

@@ -42,10 +42,13 @@ void ZoomView::paintEvent(QPaintEvent*) {
 }
 
 void ZoomView::wheelEvent(QWheelEvent* event) {
-  const int steps = event->angleDelta().y();
-  if (steps > 0) SetFactor(factor_ * 2);
-  if (steps < 0) SetFactor(factor_ / 2);
   event->accept();
+  const int steps = event->angleDelta().y();
+  if (steps == 0) return;
+  const QPointF spot = event->position() / factor_;
+  const QPointF pointer = mapToParent(event->position());
+  SetFactor(steps > 0 ? factor_ * 2 : factor_ / 2);
+  emit ZoomedAbout(spot, pointer);
 }
 
 void ZoomView::mouseMoveEvent(QMouseEvent* event) {

@@ -7,8 +7,8 @@ namespace charcell {
 
 // A picture magnified pixel for pixel (or, when large, scaled down smoothly),
 // with a grid between the pixels once they are large enough to tell apart.
-// The wheel doubles and halves the factor; the pixel under the mouse is
-// reported as it moves.
+// The wheel doubles and halves the factor about the pointer; the pixel under
+// the mouse is reported as it moves.
 class ZoomView : public QWidget {
   Q_OBJECT
  public:
@@ -24,6 +24,10 @@ class ZoomView : public QWidget {
 
  signals:
   void PixelHovered(const QString& text);
+  // The wheel changed the factor: the spot of the picture (in its pixels)
+  // that was under the pointer, and where the pointer is in the parent, so
+  // that whoever scrolls the view can keep that spot under it.
+  void ZoomedAbout(QPointF pictureSpot, QPointF pointerInParent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

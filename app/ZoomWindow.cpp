@@ -5,9 +5,11 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace charcell {
 namespace {
@@ -21,16 +23,19 @@ ZoomWindow::ZoomWindow(QWidget* parent)
       caption_(new QLabel(this)),
       scroll_(new QScrollArea(this)),
       view_(new ZoomView),
+      levelsCaption_(new QLabel("格子的灰階分布", this)),
       histogram_(new GreyHistogram(this)) {
   setWindowTitle("放大檢視");
   scroll_->setWidget(view_);
   scroll_->setBackgroundRole(QPalette::Dark);
+  levelsCaption_->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(caption_);
   layout->addWidget(scroll_, 1);
-  layout->addWidget(new QLabel("格子的灰階分布", this));
+  layout->addWidget(levelsCaption_);
   layout->addWidget(histogram_);
   resize(520, 640);
+  connect(view_, &ZoomView::ZoomedAbout, this, &ZoomWindow::KeepUnderPointer);
 }
 
 void ZoomWindow::UpdatePicture(const QString& viewName, const QImage& picture) {
@@ -46,8 +51,18 @@ void ZoomWindow::ShowPicture(const QString& viewName, const QImage& picture) {
   }
 }
 
-void ZoomWindow::ShowGreyLevels(const GreyLevelCounts& counts, int threshold, std::optional<int> proposal) {
+void ZoomWindow::ShowGreyLevels(const QString& caption, const GreyLevelCounts& counts, std::optional<int> threshold,
+                                std::optional<int> proposal) {
+  levelsCaption_->setText(caption);
   histogram_->Show(counts, threshold, proposal);
+}
+
+QString ZoomWindow::greyLevelsCaption() const { return levelsCaption_->text(); }
+
+void ZoomWindow::KeepUnderPointer(QPointF pictureSpot, QPointF pointerInViewport) {
+  const QPointF spot = pictureSpot * view_->factor();
+  scroll_->horizontalScrollBar()->setValue(static_cast<int>(std::lround(spot.x() - pointerInViewport.x())));
+  scroll_->verticalScrollBar()->setValue(static_cast<int>(std::lround(spot.y() - pointerInViewport.y())));
 }
 
 }  // namespace charcell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CellGreyLevels.h"
+#include "imaging/CellGreyLevels.h"
 
 #include <QWidget>
 
@@ -26,15 +26,25 @@ class ZoomWindow : public QWidget {
   void ShowPicture(const QString& viewName, const QImage& picture);
   // The same view's picture after a command: the factor stays.
   void UpdatePicture(const QString& viewName, const QImage& picture);
-  void ShowGreyLevels(const GreyLevelCounts& counts, int threshold, std::optional<int> proposal);
+  // The grey levels under a caption that says which pixels they are of; the
+  // threshold once the cell has been binarised at one, and the proposal
+  // once there is a picture.
+  void ShowGreyLevels(const QString& caption, const GreyLevelCounts& counts, std::optional<int> threshold,
+                      std::optional<int> proposal);
 
   ZoomView* view() const { return view_; }
+  QScrollArea* scroller() const { return scroll_; }
   GreyHistogram* histogram() const { return histogram_; }
+  QString greyLevelsCaption() const;
 
  private:
+  // Scrolls so that the spot of the picture is under the pointer again.
+  void KeepUnderPointer(QPointF pictureSpot, QPointF pointerInViewport);
+
   QLabel* caption_;
   QScrollArea* scroll_;
   ZoomView* view_;
+  QLabel* levelsCaption_;
   GreyHistogram* histogram_;
 };
 

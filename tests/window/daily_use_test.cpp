@@ -1,9 +1,11 @@
 #include "app/GreyHistogram.h"
 #include "platform/qt/BitmapImage.h"
+#include "app/ShownPicture.h"
 #include "app/TForm1.h"
 #include "app/ZoomView.h"
 #include "app/ZoomWindow.h"
 #include "features/FeatureCommands.h"
+#include "imaging/CellGreyLevels.h"
 #include "imaging/ImagingCommands.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -28,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 namespace charcell {
 namespace {
@@ -112,6 +117,30 @@ TEST_F(DailyUse, APictureOfAnySizeLeavesEveryControlWhereTheDesignPutsIt) {
     }
 }
 
+// Where the time of opening a large photo went: the second view was given
+// the whole picture to stretch, and each command converted and scaled every
+// view's picture again, changed or not.
+TEST_F(DailyUse, ALargePhotoIsShownAtTheViewsSizesAndDrawnAgainOnlyWhenItChanges) {
+  Open(Save(dir_, "photo.bmp", BarImage(2000, 3000), "BMP"));
+  ASSERT_TRUE(ui_.errors.empty()) << ui_.errors.front();
+  EXPECT_EQ(form_.Image1->pixmap().size(), QSize(160, 240));
+  EXPECT_EQ(form_.Image2->pixmap().size(), QSize(46, 90)) << "the second view is left to scale the whole photo";
+  const qint64 firstView = form_.Image1->pixmap().cacheKey();
+  const qint64 secondView = form_.Image2->pixmap().cacheKey();
+  form_.ScrollBar1->setValue(100);  // binarises the second view's picture only
+  EXPECT_EQ(form_.Image1->pixmap().cacheKey(), firstView) << "the unchanged first view was drawn again";
+  EXPECT_NE(form_.Image2->pixmap().cacheKey(), secondView);
+  const qint64 binarised = form_.Image2->pixmap().cacheKey();
+  form_.Button4->click();  // changes no picture of the first two views
+  EXPECT_EQ(form_.Image1->pixmap().cacheKey(), firstView);
+  EXPECT_EQ(form_.Image2->pixmap().cacheKey(), binarised);
+  // What the views show is still what the workspace holds.
+  EXPECT_EQ(form_.Image1->pixmap().toImage().convertToFormat(QImage::Format_BGR888),
+            PictureAtSize(ws_->Image1, QSize(160, 240)));
+  EXPECT_EQ(form_.Image2->pixmap().toImage().convertToFormat(QImage::Format_BGR888),
+            PictureAtSize(ws_->Image2, QSize(46, 90)));
+}
+
 TEST_F(DailyUse, AWindowSmallerThanTheDesignScrollsToEveryControl) {
   auto* scroller = qobject_cast<QScrollArea*>(form_.centralWidget());
   ASSERT_NE(scroller, nullptr);
@@ -158,20 +187,20 @@ TEST_F(DailyUse, TheKeyboardMovesTheThresholdAndEachStepBinarises) {
 TEST_F(DailyUse, ApplyingOtsuBinarisesAtTheProposalWhereverTheScrollBarStood) {
   const std::string path = Save(dir_, "bar.bmp", BarImage(46, 90), "BMP");
   Open(path);
-  const int proposal = ProposeOtsuThreshold(*ws_);
+  const int proposal = CellOtsuThreshold(*ws_);
   ASSERT_NE(proposal, 0);
   for (int start : {0, proposal}) {
     form_.ScrollBar1->setValue(start);
     Open(path);  // Otsu weighs the opened picture, not a binarised one
     ws_->Threshold = -1;
-    form_.Button6->click();
+    form_.applyOtsuButton->click();
     EXPECT_EQ(form_.ScrollBar1->value(), proposal);
     EXPECT_EQ(ws_->Threshold, proposal) << "from " << start;
     EXPECT_EQ(form_.Edit1->text().toInt(), proposal);
     EXPECT_EQ(form_.Edit8->text().toInt(), proposal);
   }
   EXPECT_EQ(form_.Button5->text(), "Otsu");
-  EXPECT_EQ(form_.Button6->geometry(), QRect(720, 504, 75, 25));
+  EXPECT_EQ(form_.applyOtsuButton->geometry(), QRect(720, 504, 75, 25));
 }
 
 TEST_F(DailyUse, APngOpensByTheDialogTheArgumentAndADrop) {
@@ -213,8 +242,8 @@ TEST_F(DailyUse, TheOpenDialogStartsInTheLastFolderAndRecentPicturesReopen) {
   ui_.openAnswers.push_back(std::nullopt);
   form_.N2->trigger();
   EXPECT_EQ(QFileInfo(QString::fromStdString(ui_.openFolder)), QFileInfo(QString::fromStdString(dir_.path().string())));
-  ASSERT_EQ(form_.N15->actions().size(), 2);
-  form_.N15->actions()[1]->trigger();  // the older one
+  ASSERT_EQ(form_.recentPicturesMenu->actions().size(), 2);
+  form_.recentPicturesMenu->actions()[1]->trigger();  // the older one
   EXPECT_EQ(form_.windowTitle(), QFileInfo(QString::fromStdString(first)).absoluteFilePath());
   EXPECT_EQ(ws_->Image1.Width(), 46);
 
@@ -222,8 +251,8 @@ TEST_F(DailyUse, TheOpenDialogStartsInTheLastFolderAndRecentPicturesReopen) {
   ScriptedUi ui;
   auto ws = Workspace::Create();
   TForm1 again(*ws, ui, [](int) {}, &settings_);
-  ASSERT_EQ(again.N15->actions().size(), 2);
-  EXPECT_TRUE(again.N15->actions()[0]->text().endsWith("first.bmp"));
+  ASSERT_EQ(again.recentPicturesMenu->actions().size(), 2);
+  EXPECT_TRUE(again.recentPicturesMenu->actions()[0]->text().endsWith("first.bmp"));
 }
 
 TEST_F(DailyUse, FeatureFilesGoIntoTheChosenFolderAndTheStatusBarSaysSo) {
@@ -233,7 +262,7 @@ TEST_F(DailyUse, FeatureFilesGoIntoTheChosenFolderAndTheStatusBarSaysSo) {
   const auto folder = dir_ / "features";
   std::filesystem::create_directory(folder);
   ui_.folderAnswers.push_back(folder.string());
-  form_.N14->trigger();
+  form_.featureFolderAction->trigger();
   form_.Button3->click();
   ASSERT_TRUE(ui_.errors.empty()) << ui_.errors.front();
   for (const auto& name : FeatureFileNames(ChartPictures::Draw))
@@ -268,16 +297,145 @@ TEST_F(DailyUse, OpeningAnotherPictureClearsTheResultsOfTheFirst) {
   ASSERT_FALSE(form_.Edit7->text().isEmpty());
   ASSERT_FALSE(form_.Edit8->text().isEmpty());
 
+  ASSERT_FALSE(form_.Image3->pixmap().isNull());
+  ASSERT_EQ(form_.Label4->text(), "二值化");
+  ASSERT_EQ(form_.statusPanel(TForm1::ThresholdPanel)->text(), "門檻 128");
+
   // A picture that fails to open leaves the first one's results shown.
   Open((dir_ / "none.bmp").string());
   EXPECT_FALSE(form_.Edit4->text().isEmpty());
 
   Open(Save(dir_, "second.bmp", BarImage(40, 80), "BMP"));
-  for (auto* edit : {form_.Edit2, form_.Edit3, form_.Edit4, form_.Edit7, form_.Edit8})
-    EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+  const std::pair<const char*, QLineEdit*> boxes[] = {
+      {"threshold", form_.Edit1}, {"centre column", form_.Edit2}, {"centre row", form_.Edit3},
+      {"area", form_.Edit4},      {"height binarised", form_.Edit5}, {"width binarised", form_.Edit6},
+      {"chain codes", form_.Edit7}, {"Otsu", form_.Edit8}};
+  for (const auto& [box, edit] : boxes)
+    EXPECT_TRUE(edit->text().isEmpty()) << "the " << box << " box still shows " << edit->text().toStdString();
   for (auto* memo : {form_.Memo1, form_.Memo2, form_.Memo3}) EXPECT_TRUE(memo->toPlainText().isEmpty());
   for (auto* chart : {form_.Chart1, form_.Chart2})
     EXPECT_EQ(static_cast<QLineSeries*>(chart->chart()->series().front())->count(), 0);
+  EXPECT_TRUE(form_.Image3->pixmap().isNull()) << "the third view still shows the first picture's cell";
+  EXPECT_TRUE(ws_->Image3.Empty());
+  EXPECT_EQ(form_.Label4->text(), "") << "the last command's name stays beside the new picture";
+  EXPECT_EQ(form_.statusPanel(TForm1::ThresholdPanel)->text(), "") << "the new picture has not been binarised";
+  EXPECT_EQ(form_.ScrollBar1->value(), 128);  // the user's setting stays
+
+  // The new picture's own binarisation shows its threshold again.
+  form_.ScrollBar1->setValue(90);
+  EXPECT_EQ(form_.statusPanel(TForm1::ThresholdPanel)->text(), "門檻 90");
+  EXPECT_EQ(form_.Label4->text(), "二值化");
+}
+
+// The status bar's time is the command's: a person taking their time over a
+// dialog or a message box does not make the command slower.
+TEST_F(DailyUse, TheTimeOfACommandLeavesOutTheTimeSpentInItsDialogsAndBoxes) {
+  static constexpr int kPersonMs = 400;
+  class SlowPerson : public ScriptedUi {
+   public:
+    void ShowMessage(const std::string& text) override {
+      Wait();
+      ScriptedUi::ShowMessage(text);
+    }
+    std::optional<FileChoice> ExecuteOpenDialog() override { return Wait(), ScriptedUi::ExecuteOpenDialog(); }
+    std::optional<FileChoice> ExecuteSaveDialog() override { return Wait(), ScriptedUi::ExecuteSaveDialog(); }
+    std::optional<std::string> ChooseFolder(const std::string& start) override {
+      return Wait(), ScriptedUi::ChooseFolder(start);
+    }
+
+   private:
+    static void Wait() { std::this_thread::sleep_for(std::chrono::milliseconds(kPersonMs)); }
+  };
+  SlowPerson person;
+  TForm1 form(*ws_, person, [](int) {}, &settings_);
+  const std::string picture = Save(dir_, "bar.bmp", BarImage(46, 90), "BMP");
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"the open dialog",
+       [&] {
+         person.openAnswers.push_back(FileChoice{picture, 1});
+         form.N2->trigger();
+       }},
+      {"the save dialog",
+       [&] {
+         person.saveAnswers.push_back(FileChoice{(dir_ / "saved.bmp").string(), 1});
+         form.Image21->trigger();
+       }},
+      {"the save dialog and the box saying nothing was written",
+       [&] {
+         person.saveAnswers.push_back(FileChoice{(dir_ / "saved.ico").string(), 5});
+         form.Image11->trigger();
+       }},
+      {"the folder dialog",
+       [&] {
+         person.folderAnswers.push_back(dir_.path().string());
+         form.featureFolderAction->trigger();
+       }},
+  };
+  for (const auto& [conversation, run] : commands) {
+    form.statusPanel(TForm1::TimePanel)->clear();
+    run();
+    const QString shown = form.statusPanel(TForm1::TimePanel)->text();
+    ASSERT_TRUE(shown.endsWith(" ms")) << conversation << ": " << shown.toStdString();
+    EXPECT_LT(shown.chopped(3).toDouble(), kPersonMs)
+        << "the time shown after " << conversation << " counts the person's " << kPersonMs << " ms";
+  }
+  EXPECT_TRUE(person.errors.empty());
+  EXPECT_EQ(person.messages.size(), 1u);
+}
+
+// Wherever the main window stands, the zoom window opens wholly on the
+// screen, no larger than the screen, and beside the main window when there
+// is room.
+TEST_F(DailyUse, TheZoomWindowOpensWhollyOnTheScreen) {
+  const QRect screen = form_.screen()->availableGeometry();
+  const QPoint places[] = {screen.topLeft(), QPoint(100, 49), screen.topRight() - QPoint(200, 0),
+                           screen.bottomLeft() - QPoint(0, 100)};
+  for (const QPoint& at : places) {
+    ScriptedUi ui;
+    TForm1 form(*ws_, ui, [](int) {}, &settings_);
+    form.move(at);
+    form.show();
+    form.ShowZoom(1);
+    const QRect zoom = form.zoomWindow()->frameGeometry();
+    EXPECT_TRUE(screen.contains(zoom)) << "with the window at (" << at.x() << ", " << at.y() << ") the zoom window is at ("
+                                       << zoom.x() << ", " << zoom.y() << ") " << zoom.width() << " x "
+                                       << zoom.height() << ", off the screen of " << screen.width() << " x "
+                                       << screen.height();
+  }
+}
+
+// The wheel zooms about the pointer, as image viewers do: the spot under the
+// pointer stays under it, in and out, once the picture is larger than the
+// viewport (a smaller one stays at the top-left corner).
+TEST_F(DailyUse, TheWheelZoomsAboutThePointer) {
+  Open(Save(dir_, "bar.bmp", BarImage(46, 90), "BMP"));
+  form_.show();
+  form_.ShowZoom(1);
+  ZoomView* view = form_.zoomWindow()->view();
+  QWidget* viewport = form_.zoomWindow()->scroller()->viewport();
+  QApplication::processEvents();
+  const QPointF pointer = QRectF(viewport->rect()).center();
+  const auto spotUnderPointer = [&] { return view->mapFrom(viewport, pointer) / view->factor(); };
+  const auto turn = [&](int delta) {
+    const QPointF at = view->mapFrom(viewport, pointer);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+  };
+  turn(120);
+  turn(120);
+  ASSERT_EQ(view->factor(), 16);
+  ASSERT_GT(view->width(), viewport->width());
+  ASSERT_GT(view->height(), viewport->height());
+  for (int delta : {120, 120, -120, -120, 120, -120}) {
+    const QPointF before = spotUnderPointer();
+    turn(delta);
+    const QPointF after = spotUnderPointer();
+    EXPECT_NEAR(after.x(), before.x(), 0.1)
+        << "at factor " << view->factor() << " the pointer has moved over the picture from (" << before.x() << ", "
+        << before.y() << ") to (" << after.x() << ", " << after.y() << ")";
+    EXPECT_NEAR(after.y(), before.y(), 0.1) << "at factor " << view->factor();
+  }
 }
 
 TEST_F(DailyUse, TheZoomWindowMagnifiesReportsThePixelAndShowsTheGreyLevels) {
@@ -311,7 +469,7 @@ TEST_F(DailyUse, TheZoomWindowMagnifiesReportsThePixelAndShowsTheGreyLevels) {
             CellWidth * CellHeight - 16 * 54);  // the light ground
   form_.ScrollBar1->setValue(77);
   EXPECT_EQ(histogram->threshold(), 77);
-  EXPECT_EQ(histogram->proposal(), ProposeOtsuThreshold(*ws_));
+  EXPECT_EQ(histogram->proposal(), CellOtsuThreshold(*ws_));
 
   // The zoom follows its view's picture through the commands.
   QTest::mouseClick(form_.Image2, Qt::LeftButton);
@@ -333,7 +491,7 @@ TEST_F(DailyUse, ShortcutsTooltipsAndTheDisabledLowPassItem) {
 
   EXPECT_FALSE(form_.N6->isEnabled());
   for (QWidget* control : std::initializer_list<QWidget*>{form_.Button1, form_.Button2, form_.Button3, form_.Button4,
-                                                          form_.Button5, form_.Button6, form_.ScrollBar1})
+                                                          form_.Button5, form_.applyOtsuButton, form_.ScrollBar1})
     EXPECT_FALSE(control->toolTip().isEmpty()) << control->metaObject()->className();
 }
 

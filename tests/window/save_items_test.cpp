@@ -1,4 +1,5 @@
 #include "app/TForm1.h"
+#include "pictures/PictureEntries.h"
 #include "platform/BitmapFile.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -70,16 +71,27 @@ TEST_F(SaveItems, TheImage1ItemWritesBitmapOrJpegOrNothingByEntryAndThenShowsThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     form_.setWindowTitle("12.5 ms");
+    ui_.messages.clear();
     Save(form_.Image11, Path(c.name), c.entry);
     if (*c.start) {
       EXPECT_EQ(ReadFileBytes(Path(c.name)).substr(0, 2), c.start);
+      EXPECT_TRUE(ui_.messages.empty());
     } else {
       EXPECT_FALSE(std::filesystem::exists(Path(c.name)));
+      // The user is told that nothing was written, under which entry, and
+      // which entries would have written the picture.
+      ASSERT_EQ(ui_.messages.size(), 1u) << "nothing was written and nothing said so";
+      const std::string& told = ui_.messages[0];
+      const PictureFilter& entry = kPictureFilters[c.entry - 1];
+      for (const std::string& part : {std::string("沒有寫入任何檔案"), Path(c.name),
+                                      std::string("「") + entry.description + "」(" + entry.patterns + ")",
+                                      std::string("「All」(BMP)"), std::string("「JPEG Image File」(*.jpg)")})
+        EXPECT_NE(told.find(part), std::string::npos) << "the box does not say " << part << ": " << told;
     }
     EXPECT_EQ(Title(), opened_);
+    EXPECT_TRUE(ui_.errors.empty());
   }
   EXPECT_EQ(ReadFileBytes(Path("own.bmp")), EncodeBitmapFile(ws_->Image2));
-  EXPECT_TRUE(ui_.messages.empty());
 }
 
 TEST(SaveItemsBeforeOpening, TheImage1ItemEmptiesTheTitleWhenNoFileWasEverOpened) {
@@ -108,8 +120,11 @@ TEST_F(SaveItems, WithNoPictureInTheSecondViewNothingIsWrittenAndTheUserIsWarned
   Save(form_.Image11, Path("b.bmp"), kAll);
   EXPECT_EQ(Title(), opened_);
   Save(form_.Image11, Path("c.jpg"), kJpg);
-  Save(form_.Image11, Path("d.bmp"), 4);  // writes nothing anyway: no warning
-  EXPECT_EQ(ui_.messages, std::vector<std::string>(3, kMissingPictureWarning));
+  Save(form_.Image11, Path("d.bmp"), 4);  // writes nothing anyway: no warning, only that
+  ASSERT_EQ(ui_.messages.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(ui_.messages.begin(), ui_.messages.begin() + 3),
+            std::vector<std::string>(3, kMissingPictureWarning));
+  EXPECT_NE(ui_.messages[3].find("沒有寫入任何檔案"), std::string::npos) << ui_.messages[3];
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << "only the opened file";
 }
 

@@ -127,8 +127,8 @@ TEST_F(Window, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
   EXPECT_EQ(form_.menuBar()->actions()[0]->text(), "檔案");
   EXPECT_EQ(form_.menuBar()->actions()[1]->text(), "圖片處理");
   EXPECT_EQ(form_.menuBar()->actions()[2]->text(), "說明");
-  ASSERT_EQ(form_.N12->actions().size(), 1);
-  EXPECT_EQ(form_.N12->actions()[0]->text(), "關於");
+  ASSERT_EQ(form_.helpMenu->actions().size(), 1);
+  EXPECT_EQ(form_.helpMenu->actions()[0]->text(), "關於");
   // The design's items keep their order; the added ones come between them.
   QStringList file;
   for (auto* action : form_.N1->actions()) file << action->text();
@@ -146,7 +146,7 @@ TEST_F(Window, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
 }
 
 TEST_F(Window, AboutBoxNamesTheVersion) {
-  form_.N13->trigger();
+  form_.aboutAction->trigger();
   const auto boxes = form_.findChildren<QMessageBox*>();
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0]->text().startsWith(QString("charcell ") + CHARCELL_VERSION)) << boxes[0]->text().toStdString();
