@@ -447,7 +447,7 @@ void TForm1::OpenChoice(const FileChoice& choice) {
     OpenPictureFile(ws_, choice.path, OpeningEntry(choice.entry), [this] { Image2->setScaledContents(true); });
   } catch (const Failure& failure) {
     // A decoder's message says what is wrong, not with which file.
-    if (std::string(failure.what()).find(choice.path) != std::string::npos) throw;
+    if (!failure.Path().empty()) throw;
     throw PictureNotOpened(failure.what(), choice.path);
   }
   setWindowTitle(QString::fromStdString(choice.path));

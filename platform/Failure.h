@@ -18,9 +18,9 @@ enum class FailureKind {
 };
 
 // A failure that ends the running command; its message is what the user sees
-// in the error box (UTF-8). The path and the system's error number are there
-// where a file and the system were involved, so that no caller has to find
-// them in the message.
+// in the error box (UTF-8). The path is there exactly when the message names
+// the file, and the system's error number where the system refused, so that
+// no caller has to search the message for either.
 class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& message, FailureKind kind = FailureKind::Other, std::string path = {},

@@ -62,7 +62,7 @@ std::optional<PictureKind> KindOfExtension(const std::string& extension) {
 }
 
 Failure UnknownExtension(const std::string& path) {
-  return Failure("Unknown picture file extension (." + Extension(path) + ")", FailureKind::NotAPicture, path);
+  return Failure("Unknown picture file extension (." + Extension(path) + ")", FailureKind::NotAPicture);
 }
 
 // A name that Qt's readers know, holding something none of them takes.
@@ -147,12 +147,12 @@ Bitmap LoadPicture(const std::string& path, PictureKind kind) {
     case PictureKind::Jpeg:
       return DecodeJpeg(ReadFileBytes(path));
     case PictureKind::Icon:
-      return DecodeWithQt(ReadFileBytes(path), "ico", Failure("Icon image is not valid", FailureKind::Refused, path),
-                          Failure("Icon image is not valid", FailureKind::Refused, path));
+      return DecodeWithQt(ReadFileBytes(path), "ico", Failure("Icon image is not valid", FailureKind::Refused),
+                          Failure("Icon image is not valid", FailureKind::Refused));
     case PictureKind::Metafile:
       break;
   }
-  throw Failure("Metafile pictures (.emf, .wmf) cannot be shown by this program.", FailureKind::NotAPicture, path);
+  throw Failure("Metafile pictures (.emf, .wmf) cannot be shown by this program.", FailureKind::NotAPicture);
 }
 
 Bitmap LoadPictureOfAnyFormat(const std::string& path) {
