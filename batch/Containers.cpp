@@ -1,0 +1,79 @@
+#include "batch/Containers.h"
+
+#include "batch/EtlReader.h"
+#include "batch/GntReader.h"
+#include "batch/IdxReader.h"
+#include "batch/TarReader.h"
+#include "platform/Failure.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <utility>
+
+namespace charcell {
+namespace {
+
+std::string Lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+}  // namespace
+
+std::optional<ContainerFormat> ContainerFormatOf(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  // The database ships its files under these names, without an extension.
+  constexpr std::array<std::pair<const char*, ContainerFormat>, 4> kEtl = {{{"ETL8B", ContainerFormat::Etl8B},
+                                                                            {"ETL9B", ContainerFormat::Etl9B},
+                                                                            {"ETL8G", ContainerFormat::Etl8G},
+                                                                            {"ETL9G", ContainerFormat::Etl9G}}};
+  for (const auto& [prefix, format] : kEtl)
+    if (name.starts_with(prefix)) return format;
+  std::string lower = Lowercase(name);
+  if (lower.ends_with(".gnt")) return ContainerFormat::Gnt;
+  if (lower.ends_with(".tar")) return ContainerFormat::Tar;
+  if (lower.ends_with(".gz")) lower.resize(lower.size() - 3);
+  if (lower.ends_with("-idx3-ubyte") || lower.ends_with(".idx3-ubyte")) return ContainerFormat::Idx;
+  return std::nullopt;
+}
+
+std::optional<ContainerItem> ContainerReader::Next() {
+  if (ended_) return std::nullopt;
+  std::optional<ContainerItem> item;
+  try {
+    item = ReadItem();
+  } catch (const Failure& failure) {
+    item = FailedSample{0, failure.what()};
+    ended_ = true;
+  }
+  if (!item) {
+    ended_ = true;
+    return std::nullopt;
+  }
+  std::visit([&](auto& read) { read.index = next_; }, *item);
+  ++next_;
+  return item;
+}
+
+std::unique_ptr<ContainerReader> OpenContainer(const std::string& path) {
+  const std::optional<ContainerFormat> format = ContainerFormatOf(path);
+  if (!format) throw Failure("The file " + path + " is not a container of samples.");
+  switch (*format) {
+    case ContainerFormat::Gnt:
+      return std::make_unique<GntReader>(OpenFileStream(path));
+    case ContainerFormat::Idx: {
+      auto pictures = OpenFileStream(path);
+      const std::optional<std::string> labels = IdxLabelsPath(path);
+      return std::make_unique<IdxReader>(std::move(pictures), labels ? OpenFileStream(*labels) : nullptr,
+                                         labels.value_or(""));
+    }
+    case ContainerFormat::Tar:
+      return std::make_unique<TarReader>(OpenFileStream(path));
+    default:
+      return std::make_unique<EtlReader>(OpenFileStream(path), *format);
+  }
+}
+
+}  // namespace charcell
