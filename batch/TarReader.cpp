@@ -281,11 +281,22 @@ ContainerItem TarReader::Finish(const Sample& sample) {
 }
 
 std::optional<ContainerItem> TarReader::ReadItem() {
+  if (brokenHeader_) throw *brokenHeader_;
   Sample sample;
   bool started = false;
   while (!ended_ || pending_) {
     std::optional<Header> header = std::exchange(pending_, std::nullopt);
-    if (!header) header = NextHeader();
+    if (!header) {
+      try {
+        header = NextHeader();
+      } catch (const Failure& failure) {
+        // The sample read so far keeps its item; the broken header is the
+        // next one's failure.
+        if (!started) throw;
+        brokenHeader_ = failure;
+        break;
+      }
+    }
     if (!header) {
       ended_ = true;
       break;

@@ -3,6 +3,7 @@
 #include "batch/ByteStream.h"
 #include "batch/Containers.h"
 #include "batch/TextDecoder.h"
+#include "platform/Failure.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,8 @@ namespace charcell {
 // {"label": ...} in "KEY.json"; the first of these there is gives the label.
 // A sample without a picture, with two, or with a member that is not a
 // regular file or a label that does not read fails; a broken header ends the
-// reading. Folders are passed over.
+// reading (the sample before it keeps its item, as its members were whole).
+// Folders are passed over.
 class TarReader final : public ContainerReader {
  public:
   explicit TarReader(std::unique_ptr<ByteStream> stream);
@@ -50,6 +52,7 @@ class TarReader final : public ContainerReader {
   std::uint64_t offset_ = 0;  // of the next byte, for the messages
   std::optional<Header> pending_;  // the first member of the next sample, its data not yet read
   bool ended_ = false;
+  std::optional<Failure> brokenHeader_;  // met after a sample's last member, reported after it
   TextDecoder utf8_;
 };
 

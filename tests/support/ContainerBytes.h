@@ -121,7 +121,11 @@ inline std::string TarMember(const std::string& name, const std::string& data, c
   octal(108, 8, 0);
   octal(116, 8, 0);
   octal(124, 12, data.size());
-  if (!sizeField.empty()) header.replace(124, 12, sizeField);
+  if (!sizeField.empty()) {
+    std::string field = sizeField;
+    field.resize(12, '\0');
+    header.replace(124, 12, field);
+  }
   octal(136, 12, 1700000000);
   header[156] = type;
   header.replace(257, 8, std::string("ustar\0" "00", 8));
