@@ -10,7 +10,6 @@
 #include "batch/TarReader.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
-#include "platform/JpegCodec.h"
 #include "support/ContainerBytes.h"
 #include "support/TempDir.h"
 
@@ -165,15 +164,6 @@ std::function<std::unique_ptr<ContainerReader>()> Tar(std::string bytes) {
   return [bytes] { return std::make_unique<TarReader>(MemoryStream(bytes)); };
 }
 
-std::string RefusalOf(const std::string& bytes) {
-  try {
-    DecodeBitmapFile(bytes);
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "decoded";
-}
-
 TEST(BrokenContainers, Tar) {
   const std::string bmp = EncodeBitmapFile(GreyBitmap(5, 4, kLevels));
   const std::string good = TarMember("s/0000.bmp", bmp) + TarMember("s/0000.cls", "1");
@@ -185,7 +175,7 @@ TEST(BrokenContainers, Tar) {
       {"a member that is not a picture", Tar(good + TarMember("s/0001.dat", "hello") + tail),
        {"sample 1", "s/0001.dat: Unknown picture file extension (.dat)", "sample 9"}},
       {"a picture that does not decode", Tar(good + TarMember("s/0001.bmp", junk) + tail),
-       {"sample 1", "s/0001.bmp: " + RefusalOf(junk), "sample 9"}},
+       {"sample 1", "s/0001.bmp: Bitmap image is not valid. (the file ends inside its file header)", "sample 9"}},
       {"a metafile", Tar(good + TarMember("s/0001.emf", "x") + tail),
        {"sample 1", "s/0001.emf: Metafile pictures (.emf, .wmf) cannot be shown by this program.", "sample 9"}},
       {"a sample with no picture", Tar(good + TarMember("s/0001.txt", "a") + TarMember("s/0001.json", "{}") + tail),

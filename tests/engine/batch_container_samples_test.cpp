@@ -51,14 +51,6 @@ std::map<std::string, std::vector<Written>> WriteContainers(const std::filesyste
   return containers;
 }
 
-bool SameRecord(const CharacterRecord& a, const CharacterRecord& b) {
-  return a.path == b.path && a.width == b.width && a.height == b.height && a.threshold == b.threshold &&
-         a.measurements.columns == b.measurements.columns && a.measurements.rows == b.measurements.rows &&
-         a.measurements.centreColumn == b.measurements.centreColumn &&
-         a.measurements.centreRow == b.measurements.centreRow && a.measurements.area == b.measurements.area &&
-         a.chainCode == b.chainCode;
-}
-
 TEST(ContainerSamples, EachFormatAsPythonWritesItGivesTheSamplesWrittenAndTheirRecords) {
   const TempDir dir;
   const auto containers = WriteContainers(dir.path());
@@ -90,7 +82,7 @@ TEST(ContainerSamples, EachFormatAsPythonWritesItGivesTheSamplesWrittenAndTheirR
       for (const std::span<const PictureStep> road : {std::span<const PictureStep>(usual), std::span<const PictureStep>(longer)}) {
         const CharacterRecord fromFile = MeasureCharacter(*ws, bmp, road);
         const CharacterRecord fromSample = MeasureCharacter(*ws, sample->picture, bmp, road);
-        EXPECT_TRUE(SameRecord(fromSample, fromFile)) << "sample " << sample->index;
+        EXPECT_TRUE(fromSample == fromFile) << "sample " << sample->index;
       }
     }
     EXPECT_EQ(count, written.size());
