@@ -1,9 +1,5 @@
 #include "batch/Containers.h"
 
-#include "batch/EtlReader.h"
-#include "batch/GntReader.h"
-#include "batch/IdxReader.h"
-#include "batch/TarReader.h"
 #include "platform/Failure.h"
 
 #include <algorithm>
@@ -11,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <utility>
+#include <variant>
 
 namespace charcell {
 namespace {
@@ -55,25 +52,6 @@ std::optional<ContainerItem> ContainerReader::Next() {
   std::visit([&](auto& read) { read.index = next_; }, *item);
   ++next_;
   return item;
-}
-
-std::unique_ptr<ContainerReader> OpenContainer(const std::string& path) {
-  const std::optional<ContainerFormat> format = ContainerFormatOf(path);
-  if (!format) throw Failure("The file " + path + " is not a container of samples.");
-  switch (*format) {
-    case ContainerFormat::Gnt:
-      return std::make_unique<GntReader>(OpenFileStream(path));
-    case ContainerFormat::Idx: {
-      auto pictures = OpenFileStream(path);
-      const std::optional<std::string> labels = IdxLabelsPath(path);
-      return std::make_unique<IdxReader>(std::move(pictures), labels ? OpenFileStream(*labels) : nullptr,
-                                         labels.value_or(""));
-    }
-    case ContainerFormat::Tar:
-      return std::make_unique<TarReader>(OpenFileStream(path));
-    default:
-      return std::make_unique<EtlReader>(OpenFileStream(path), *format);
-  }
 }
 
 }  // namespace charcell

@@ -3,7 +3,6 @@
 #include "platform/Bitmap.h"
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -67,10 +66,5 @@ class ContainerReader {
   std::size_t next_ = 0;
   bool ended_ = false;
 };
-
-// A reader of the container at `path` in the format its name gives. Throws a
-// Failure when it is not a container or the file cannot be opened
-// ("Cannot open file %s").
-std::unique_ptr<ContainerReader> OpenContainer(const std::string& path);
 
 }  // namespace charcell

@@ -4,6 +4,7 @@
 
 #include "batch/ByteStream.h"
 #include "batch/Containers.h"
+#include "batch/OpenContainer.h"
 #include "batch/EtlReader.h"
 #include "batch/GntReader.h"
 #include "batch/IdxReader.h"

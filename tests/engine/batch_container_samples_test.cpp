@@ -4,6 +4,7 @@
 // same pixels do when written as a 24-bit BMP and opened as a file.
 
 #include "batch/Containers.h"
+#include "batch/OpenContainer.h"
 #include "platform/BitmapFile.h"
 #include "platform/PictureFile.h"
 #include "road/CharacterRoad.h"
