@@ -16,7 +16,8 @@ namespace charcell {
 // a byte a pixel, ink stored light on dark (the levels are turned round).
 // The labels come from an IDX labels file (magic 0x00000801, the count, a
 // byte a label) when there is one: the label is the class number as text,
-// as is the code. Both files are read together, front to back.
+// as is the code. Both files are read together, front to back; a labels file
+// that is not one, or holds another count of labels, fails the first sample.
 class IdxReader final : public ContainerReader {
  public:
   // `labels` may be null; `labelsName` names it in the failures.
