@@ -19,6 +19,8 @@ struct Measurements {
   std::int32_t centreColumn = 0;  // on column 23
   std::int32_t centreRow = 0;     // on row 45
   std::int32_t area = 0;
+
+  friend bool operator==(const Measurements&, const Measurements&) = default;
 };
 
 // Whether a feature command draws its result for the third view; a road

@@ -12,7 +12,8 @@
 fuzz_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
-fuzz_targets=(bitmap_file_fuzzer jpeg_fuzzer road_fuzzer replay_words_fuzzer batch_words_fuzzer)
+fuzz_targets=(bitmap_file_fuzzer jpeg_fuzzer road_fuzzer replay_words_fuzzer batch_words_fuzzer
+              gnt_fuzzer idx_fuzzer etl_fuzzer tar_fuzzer)
 
 # Sets, for the target named $1: `seeds`, its seed folders; `regressions`, the
 # folder of the inputs kept from its findings; `bounds`, libFuzzer's memory
@@ -48,6 +49,20 @@ fuzz_settings() {
       seeds=("$fuzz_dir/seeds/batch")
       search=(-dict="$fuzz_dir/words.dict" -max_len=1024)
       check_runs=1500 ;;
+    gnt_fuzzer | idx_fuzzer)
+      seeds=("$fuzz_dir/seeds/${1%_fuzzer}")
+      search=(-dict="$fuzz_dir/containers.dict" -max_len=16384)
+      check_runs=20000 ;;
+    etl_fuzzer)
+      # An ETL8G record alone is 8,199 bytes.
+      seeds=("$fuzz_dir/seeds/etl")
+      search=(-dict="$fuzz_dir/containers.dict" -max_len=20000)
+      check_runs=2500 ;;
+    tar_fuzzer)
+      # Its members' pictures go to every decoder, Qt's too.
+      seeds=("$fuzz_dir/seeds/tar")
+      search=(-dict="$fuzz_dir/containers.dict" -max_len=16384)
+      check_runs=5000 ;;
     *)
       echo "no fuzz target named $1" >&2
       return 1 ;;

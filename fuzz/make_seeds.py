@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into fuzz/seeds/: small valid
 pictures of every kind the readers take, encoded here byte by byte (no imaging
-library), the road target's inputs made of them, and command lines for the
-two word parsers. The output is the same on every run; the files are kept in
+library), the road target's inputs made of them, command lines for the two
+word parsers, and containers of samples made of them (written by the tests'
+own writer, tests/support/containers.py). The output is the same on every run; the files are kept in
 the repository, so run this only to change them:
 
     python3 fuzz/make_seeds.py
@@ -15,10 +16,13 @@ import os
 import shutil
 import struct
 import sys
+import tarfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEEDS = os.path.join(HERE, "seeds")
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+import containers  # noqa: E402
 
 
 # ---------------------------------------------------------------- the picture
@@ -568,6 +572,66 @@ BATCH_SEEDS = {
 }
 
 
+# ------------------------------------------------- the containers of samples
+
+def grey_levels(width, height):
+    return bytes(grey_of(p) for row in character(width, height) for p in row)
+
+
+def gnt_seeds():
+    """GBK tags beyond GB2312 and within it, an ASCII tag; then the same
+    file broken: a size field off by one, a picture of no pixels, a sample
+    cut short."""
+    samples = [containers.gnt_sample(tag, w, h, grey_levels(w, h))
+               for tag, w, h in [(b"\x86\xaa", 23, 31), (b"\xb0\xa1", 17, 12), (b"7\0", 9, 14)]]
+    whole = b"".join(samples)
+    off_by_one = samples[0] + struct.pack("<I", 10 + 17 * 12 + 1) + samples[1][4:] + samples[2]
+    no_pixels = samples[0] + containers.gnt_sample(b"\xb0\xa2", 0, 5, b"") + samples[2]
+    return {"characters.gnt": whole, "size-off-by-one.gnt": off_by_one, "no-pixels.gnt": no_pixels,
+            "cut-short.gnt": whole[:-40]}
+
+
+def idx_seeds():
+    """The target's input: the labels file's length (4 bytes), the labels
+    file, the pictures file."""
+    levels = [grey_levels(12, 10)] * 3
+    pictures = containers.idx_pictures(10, 12, levels)
+    labels = containers.idx_labels([7, 0, 255])
+    with_labels = lambda labels_file, pictures_file: struct.pack(">I", len(labels_file)) + labels_file + pictures_file
+    return {"labelled": with_labels(labels, pictures), "unlabelled": with_labels(b"", pictures),
+            "count-beyond-data": with_labels(b"", pictures[:-100]),
+            "fewer-labels": with_labels(containers.idx_labels([1, 2]), pictures)}
+
+
+def etl_seeds():
+    """The target's input: the format (0 ETL8B, 1 ETL9B, 2 ETL8G, 3 ETL9G),
+    then the file."""
+    seeds = {}
+    for n, kind in enumerate(["ETL8B", "ETL9B", "ETL8G", "ETL9G"]):
+        size = (64, 63) if kind.endswith("B") else (128, 127)
+        records = [(0x3021, grey_levels(*size)), (0x2422, grey_levels(*size))]
+        if kind.endswith("G"):
+            records = records[:1]  # a record is 8,199 bytes
+        seeds[kind] = bytes((n,)) + containers.etl_file(kind, records)
+    return seeds
+
+
+def tar_seeds():
+    """WebDataset shards: BMP and PNG pictures with labels of each kind, long
+    names in each of tar's ways."""
+    rows = character(12, 16)
+    bmp = bmp_direct(rows, 24, lambda p: bytes(reversed(p)))
+    png = png_file(12, 16, 2, 8, b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in rows))
+    members = [("s/0000.bmp", bmp), ("s/0000.txt", "永\n".encode()), ("s/0001.png", png), ("s/0001.cls", b"7"),
+               ("s/0002.bmp", bmp), ("s/0002.json", b'{"label": "\\u5570"}')]
+    long_name = "s/" + "deep" * 30 + "/0003"
+    longer = members[:2] + [(long_name + ".bmp", bmp), (long_name + ".txt", b"a")]
+    return {"shard.tar": containers.tar_shard(members),
+            "gnu-long-names.tar": containers.tar_shard(longer, tarfile.GNU_FORMAT),
+            "ustar-prefix.tar": containers.tar_shard(longer, tarfile.USTAR_FORMAT),
+            "pax-long-names.tar": containers.tar_shard(longer)}
+
+
 # ------------------------------------------------- the largest pictures there are
 
 def limit_pictures():
@@ -616,6 +680,10 @@ def main():
     write(os.path.join(SEEDS, "road"), road_seeds({**bmp, **jpeg, **other}))
     write(os.path.join(SEEDS, "replay"), REPLAY_SEEDS)
     write(os.path.join(SEEDS, "batch"), BATCH_SEEDS)
+    write(os.path.join(SEEDS, "gnt"), gnt_seeds())
+    write(os.path.join(SEEDS, "idx"), idx_seeds())
+    write(os.path.join(SEEDS, "etl"), etl_seeds())
+    write(os.path.join(SEEDS, "tar"), tar_seeds())
 
 
 if __name__ == "__main__":

@@ -91,14 +91,6 @@ std::optional<Decoded> OwnDecoding(std::string_view extension, std::string_view 
   }
 }
 
-bool SameRecord(const CharacterRecord& a, const CharacterRecord& b) {
-  return a.path == b.path && a.width == b.width && a.height == b.height && a.threshold == b.threshold &&
-         a.measurements.columns == b.measurements.columns && a.measurements.rows == b.measurements.rows &&
-         a.measurements.centreColumn == b.measurements.centreColumn &&
-         a.measurements.centreRow == b.measurements.centreRow && a.measurements.area == b.measurements.area &&
-         a.chainCode == b.chainCode;
-}
-
 // The road taken one step at a time from an opened workspace, as it was
 // before any of it was made faster.
 CharacterRecord StepByStep(Workspace& ws, const std::string& path, const std::vector<PictureStep>& road) {
@@ -189,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& road : {defaultRoad, input->road}) {
     const CharacterRecord record = MeasureCharacter(*shared, path, road);
     *stepped = *opened;
-    FUZZ_EXPECT(SameRecord(record, StepByStep(*stepped, path, road)));
-    if (decoded) FUZZ_EXPECT(SameRecord(record, MeasureCharacter(*shared, std::get<Bitmap>(*decoded), path, road)));
+    FUZZ_EXPECT(record == StepByStep(*stepped, path, road));
+    if (decoded) FUZZ_EXPECT(record == MeasureCharacter(*shared, std::get<Bitmap>(*decoded), path, road));
     ExpectValidRecordEverywhere(BatchRecord{record, {}});
   }
   return 0;

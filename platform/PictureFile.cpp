@@ -141,13 +141,19 @@ bool HasPictureKind(const std::string& path) {
 }
 
 Bitmap LoadPicture(const std::string& path, PictureKind kind) {
+  // A metafile is refused before its file is even looked for.
+  if (kind == PictureKind::Metafile) return DecodePicture({}, kind);
+  return DecodePicture(ReadFileBytes(path), kind);
+}
+
+Bitmap DecodePicture(const std::string& bytes, PictureKind kind) {
   switch (kind) {
     case PictureKind::Bitmap:
-      return DecodeBitmapFile(ReadFileBytes(path));
+      return DecodeBitmapFile(bytes);
     case PictureKind::Jpeg:
-      return DecodeJpeg(ReadFileBytes(path));
+      return DecodeJpeg(bytes);
     case PictureKind::Icon:
-      return DecodeWithQt(ReadFileBytes(path), "ico", Failure("Icon image is not valid", FailureKind::Refused),
+      return DecodeWithQt(bytes, "ico", Failure("Icon image is not valid", FailureKind::Refused),
                           Failure("Icon image is not valid", FailureKind::Refused));
     case PictureKind::Metafile:
       break;
@@ -156,12 +162,15 @@ Bitmap LoadPicture(const std::string& path, PictureKind kind) {
 }
 
 Bitmap LoadPictureOfAnyFormat(const std::string& path) {
-  const std::string bytes = ReadFileBytes(path);
+  return DecodePictureOfAnyFormat(ReadFileBytes(path), path);
+}
+
+Bitmap DecodePictureOfAnyFormat(const std::string& bytes, const std::string& name) {
   // JPEG content goes to the program's own decoder whatever the file is
   // called, so that its limits and its refusal of data cut short hold.
   if (bytes.rfind("\xFF\xD8", 0) == 0) return DecodeJpeg(bytes);
-  return DecodeWithQt(bytes, "", QtReadsExtension(Extension(path)) ? NotAPicture(path) : UnknownExtension(path),
-                      Failure("The picture in " + path + " cannot be read.", FailureKind::Refused, path));
+  return DecodeWithQt(bytes, "", QtReadsExtension(Extension(name)) ? NotAPicture(name) : UnknownExtension(name),
+                      Failure("The picture in " + name + " cannot be read.", FailureKind::Refused, name));
 }
 
 void SaveBitmapPicture(const std::string& path, const Bitmap& picture) {

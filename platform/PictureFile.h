@@ -25,11 +25,19 @@ bool HasPictureKind(const std::string& path);
 // Metafiles cannot be drawn here and are refused with a message that says so.
 Bitmap LoadPicture(const std::string& path, PictureKind kind);
 
+// The same for a picture file's content already in memory (a member of an
+// archive, say), with the same limits and failures.
+Bitmap DecodePicture(const std::string& bytes, PictureKind kind);
+
 // Reads a picture of any format Qt's image readers know by its content (PNG,
 // GIF, TIFF, ...), converted to 24 bits per pixel; JPEG content is decoded as
 // DecodeJpeg does, with its limits and failures. A file no reader takes gives
 // "Unknown picture file extension (.%s)".
 Bitmap LoadPictureOfAnyFormat(const std::string& path);
+
+// The same for a file's content in memory; `name` stands for the path in the
+// failures' messages.
+Bitmap DecodePictureOfAnyFormat(const std::string& bytes, const std::string& name);
 
 // Writes the picture, whole or not at all; "Cannot create file %s" on failure.
 void SaveBitmapPicture(const std::string& path, const Bitmap& picture);

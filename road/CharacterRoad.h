@@ -20,6 +20,8 @@ struct CharacterRecord {
   std::optional<int> threshold;  // of the last binarisation on the road, if any
   Measurements measurements;
   std::vector<std::int32_t> chainCode;
+
+  friend bool operator==(const CharacterRecord&, const CharacterRecord&) = default;
 };
 
 // The usual road of one character, from a fresh start: opens the picture

@@ -1,0 +1,175 @@
+#include "batch/ByteStream.h"
+
+#include "platform/Failure.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace charcell {
+namespace {
+
+// Large enough that a read costs one call for many samples, small enough to
+// be nothing beside a sample's picture.
+constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
+
+bool EndsWithGz(const std::string& path) {
+  return path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0;
+}
+
+class FileStream final : public ByteStream {
+ public:
+  explicit FileStream(const std::string& path) : path_(path), buffer_(kBufferBytes) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+      if (fd_ >= 0) ::close(fd_);
+      throw CannotOpenFile(path);
+    }
+  }
+  ~FileStream() override { ::close(fd_); }
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      if (start_ == end_ && !Refill()) break;
+      const std::size_t n = std::min(into.size() - done, end_ - start_);
+      std::memcpy(into.data() + done, buffer_.data() + start_, n);
+      start_ += n;
+      done += n;
+    }
+    return done;
+  }
+
+  std::uint64_t Skip(std::uint64_t count) override {
+    const std::uint64_t buffered = std::min<std::uint64_t>(count, end_ - start_);
+    start_ += static_cast<std::size_t>(buffered);
+    count -= buffered;
+    if (count == 0) return buffered;
+    // Past the buffer the file is not read at all, only its end looked up.
+    const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+    struct stat status {};
+    if (here < 0 || ::fstat(fd_, &status) != 0) throw ReadError(errno);
+    const std::uint64_t left = status.st_size > here ? static_cast<std::uint64_t>(status.st_size - here) : 0;
+    const std::uint64_t skipped = std::min(count, left);
+    if (::lseek(fd_, static_cast<off_t>(skipped), SEEK_CUR) < 0) throw ReadError(errno);
+    return buffered + skipped;
+  }
+
+ private:
+  bool Refill() {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw ReadError(errno);
+      start_ = 0;
+      end_ = static_cast<std::size_t>(got);
+      return got > 0;
+    }
+  }
+  Failure ReadError(int error) const {
+    return Failure("Cannot read file " + path_ + ": " + std::strerror(error));
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
+class GzipStream final : public ByteStream {
+ public:
+  explicit GzipStream(const std::string& path) : path_(path) {
+    // Opened as a plain file first, so that a folder or a missing file fails
+    // as any other input does.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !(file_ = ::gzdopen(fd, "rb"))) {
+      if (fd >= 0) ::close(fd);
+      throw CannotOpenFile(path);
+    }
+    ::gzbuffer(file_, kBufferBytes);
+  }
+  ~GzipStream() override { ::gzclose(file_); }
+  GzipStream(const GzipStream&) = delete;
+  GzipStream& operator=(const GzipStream&) = delete;
+
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      const unsigned ask = static_cast<unsigned>(std::min<std::size_t>(into.size() - done, 1u << 30));
+      const int got = ::gzread(file_, into.data() + done, ask);
+      if (got < 0) {
+        int code = Z_OK;
+        const char* message = ::gzerror(file_, &code);
+        throw Failure("Cannot read the compressed file " + path_ + ": " +
+                      (code == Z_ERRNO ? std::strerror(errno) : message));
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+ private:
+  std::string path_;
+  gzFile file_ = nullptr;
+};
+
+class BytesInMemory final : public ByteStream {
+ public:
+  explicit BytesInMemory(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    const std::size_t n = std::min(into.size(), bytes_.size() - at_);
+    std::memcpy(into.data(), bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+  std::uint64_t Skip(std::uint64_t count) override {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - at_));
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::uint64_t ByteStream::Skip(std::uint64_t count) {
+  std::array<std::uint8_t, 4096> scratch;
+  std::uint64_t skipped = 0;
+  while (skipped < count) {
+    const std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(count - skipped, scratch.size()));
+    const std::size_t got = Read(std::span(scratch.data(), ask));
+    skipped += got;
+    if (got < ask) break;
+  }
+  return skipped;
+}
+
+std::unique_ptr<ByteStream> OpenFileStream(const std::string& path) {
+  if (EndsWithGz(path)) return std::make_unique<GzipStream>(path);
+  return std::make_unique<FileStream>(path);
+}
+
+std::unique_ptr<ByteStream> MemoryStream(std::string bytes) {
+  return std::make_unique<BytesInMemory>(std::move(bytes));
+}
+
+}  // namespace charcell

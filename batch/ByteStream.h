@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace charcell {
+
+// A file's bytes front to back, a buffer at a time, so that a container of
+// any size costs no more memory than its buffer and the sample in hand.
+class ByteStream {
+ public:
+  virtual ~ByteStream() = default;
+
+  // Fills `into` as far as the stream goes: fewer bytes only at its end. A
+  // read error throws a Failure with the path and the system's message.
+  virtual std::size_t Read(std::span<std::uint8_t> into) = 0;
+
+  // Passes over `count` bytes; fewer only at the end. Returns how many.
+  virtual std::uint64_t Skip(std::uint64_t count);
+};
+
+// The file at `path`, through zlib when its name ends in ".gz". A missing
+// file, a folder or a file that cannot be read gives "Cannot open file %s".
+std::unique_ptr<ByteStream> OpenFileStream(const std::string& path);
+
+// Bytes in memory, kept by the stream.
+std::unique_ptr<ByteStream> MemoryStream(std::string bytes);
+
+}  // namespace charcell

@@ -1,0 +1,34 @@
+#include "batch/OpenContainer.h"
+
+#include "batch/ByteStream.h"
+#include "batch/EtlReader.h"
+#include "batch/GntReader.h"
+#include "batch/IdxReader.h"
+#include "batch/TarReader.h"
+#include "platform/Failure.h"
+
+#include <optional>
+#include <utility>
+
+namespace charcell {
+
+std::unique_ptr<ContainerReader> OpenContainer(const std::string& path) {
+  const std::optional<ContainerFormat> format = ContainerFormatOf(path);
+  if (!format) throw Failure("The file " + path + " is not a container of samples.");
+  switch (*format) {
+    case ContainerFormat::Gnt:
+      return std::make_unique<GntReader>(OpenFileStream(path));
+    case ContainerFormat::Idx: {
+      auto pictures = OpenFileStream(path);
+      const std::optional<std::string> labels = IdxLabelsPath(path);
+      return std::make_unique<IdxReader>(std::move(pictures), labels ? OpenFileStream(*labels) : nullptr,
+                                         labels.value_or(""));
+    }
+    case ContainerFormat::Tar:
+      return std::make_unique<TarReader>(OpenFileStream(path));
+    default:
+      return std::make_unique<EtlReader>(OpenFileStream(path), *format);
+  }
+}
+
+}  // namespace charcell

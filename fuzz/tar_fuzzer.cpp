@@ -1,0 +1,29 @@
+// Any bytes as a tar shard. The reader must give at most a sample for each
+// 512-byte block; a sample's picture must be one the decoders could give
+// (within the limits), its label well-formed UTF-8, and a class number's
+// code the label itself.
+
+#include "batch/ByteStream.h"
+#include "batch/TarReader.h"
+#include "support/ContainerCheck.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace charcell;
+  TarReader reader(MemoryStream(std::string(reinterpret_cast<const char*>(data), size)));
+  const auto items = fuzz::ReadChecked(reader, size / 512 + 1);
+  for (const ContainerItem& item : items) {
+    if (const auto* sample = std::get_if<ContainerSample>(&item)) {
+      if (!sample->labelCode.empty()) {
+        FUZZ_EXPECT(sample->label == sample->labelCode);
+        FUZZ_EXPECT(std::all_of(sample->labelCode.begin(), sample->labelCode.end(),
+                                [](char c) { return c >= '0' && c <= '9'; }));
+      }
+    }
+  }
+  return 0;
+}
