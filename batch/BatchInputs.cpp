@@ -1,5 +1,7 @@
 #include "batch/BatchInputs.h"
 
+#include "batch/FolderLabel.h"
+#include "batch/OpenContainer.h"
 #include "platform/Failure.h"
 #include "platform/PictureNames.h"
 
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -22,12 +25,13 @@ constexpr std::size_t kMaxListEntry = PATH_MAX;
 }  // namespace
 
 BatchInputs::BatchInputs(std::vector<BatchInput> inputs, std::istream& standardInput, bool nullSeparated,
-                         std::optional<std::filesystem::path> skip, Repeats repeats)
+                         std::optional<std::filesystem::path> skip, Repeats repeats, Labels labels)
     : inputs_(std::move(inputs)),
       standardInput_(standardInput),
       separator_(nullSeparated ? '\0' : '\n'),
       skip_(std::move(skip)),
-      repeats_(repeats) {}
+      repeats_(repeats),
+      labels_(std::move(labels)) {}
 
 bool BatchInputs::IsSkipped(const std::filesystem::path& folder) const {
   std::error_code error;
@@ -37,7 +41,7 @@ bool BatchInputs::IsSkipped(const std::filesystem::path& folder) const {
 std::optional<InputPicture> BatchInputs::Enter(const std::filesystem::path& folder) {
   if (IsSkipped(folder)) return std::nullopt;
   const auto failed = [&](int error) {
-    return InputPicture{folder.string(), CannotReadFolder(folder.string(), error).what(), false, {}};
+    return InputPicture{folder.string(), CannotReadFolder(folder.string(), error).what(), false, {}, {}};
   };
   DIR* listing = ::opendir(folder.c_str());
   if (!listing) return failed(errno);
@@ -91,7 +95,7 @@ bool BatchInputs::FoundEarlier(const std::string& path) const {
 }
 
 InputPicture BatchInputs::NamedPicture(const std::string& path) {
-  InputPicture picture{path, {}, false, {}};
+  InputPicture picture{path, {}, false, {}, {}};
   struct stat status {};
   // A file the system cannot find fails when it is measured, each time.
   if (repeats_ == Repeats::MeasureEach || ::stat(path.c_str(), &status) != 0) return picture;
@@ -103,11 +107,61 @@ std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
   // The system reads a name only up to a NUL byte, so such an entry would name
   // another file, or a folder whose entries would each name it again, without end.
   if (input.find('\0') != std::string::npos)
-    return InputPicture{input, "The name holds a NUL byte; a list of NUL-ended paths needs -0", false, {}};
+    return InputPicture{input, "The name holds a NUL byte; a list of NUL-ended paths needs -0", false, {}, {}};
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) return Enter(input);
   // A named file is measured whatever its name, or reported.
-  return NamedPicture(input);
+  return File(NamedPicture(input));
+}
+
+std::optional<InputPicture> BatchInputs::File(InputPicture picture) {
+  if (picture.repeat || !IsContainer(picture.path)) {
+    if (labels_.fromFolder) {
+      picture.source.labelled = true;
+      picture.source.label = LabelFromFolder(picture.path);
+    }
+    return picture;
+  }
+  try {
+    container_ = OpenContainer(picture.path);
+  } catch (const std::exception& failure) {
+    picture.error = ErrorBoxText(failure.what());
+    return picture;
+  }
+  containerPath_ = picture.path;
+  return NextSample();
+}
+
+std::optional<InputPicture> BatchInputs::NextSample() {
+  std::optional<ContainerItem> item;
+  try {
+    item = container_->Next();
+  } catch (const std::exception& failure) {  // a stream that fails outside a sample's own reading
+    item = FailedSample{0, ErrorBoxText(failure.what())};
+  }
+  if (!item) {
+    container_.reset();
+    return std::nullopt;
+  }
+  InputPicture picture{containerPath_, {}, false, {}, {}};
+  if (auto* failed = std::get_if<FailedSample>(&*item)) {
+    picture.source.index = failed->index;
+    picture.error = failed->reason;
+    return picture;
+  }
+  auto& sample = std::get<ContainerSample>(*item);
+  picture.source = {sample.index, true, std::move(sample.label), std::move(sample.labelCode)};
+  const auto format = ContainerFormatOf(containerPath_);
+  if (format == ContainerFormat::Idx && !labels_.classNames.empty()) {
+    // A class number within the map takes its name.
+    std::size_t number = 0;
+    const std::string& code = *picture.source.labelCode;
+    const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), number);
+    if (error == std::errc() && end == code.data() + code.size() && number < labels_.classNames.size())
+      picture.source.label = labels_.classNames[number];
+  }
+  picture.pixels = [bitmap = std::move(sample.picture)] { return bitmap; };
+  return picture;
 }
 
 std::optional<BatchInputs::ListEntry> BatchInputs::ReadListEntry() {
@@ -131,6 +185,10 @@ std::optional<BatchInputs::ListEntry> BatchInputs::ReadListEntry() {
 
 std::optional<InputPicture> BatchInputs::Next() {
   for (;;) {
+    if (container_) {
+      if (auto sample = NextSample()) return sample;
+      continue;
+    }
     if (!folders_.empty()) {
       Folder& folder = folders_.back();
       if (folder.next == folder.entries.size()) {
@@ -144,11 +202,12 @@ std::optional<InputPicture> BatchInputs::Next() {
         if (auto failed = Enter(entry)) return failed;
       } else if (listed.kind == EntryKind::Link && ::stat(entry.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
         // a link to a folder: not followed
-      } else if (LooksLikePictureName(entry.string())) {
+      } else if (LooksLikePictureName(entry.string()) || IsContainer(entry.string())) {
         // A link to a file is the file it names: a repeat when that was named.
         const bool linkedRepeat = listed.kind == EntryKind::Link && repeats_ == Repeats::MeasureOnce &&
                                   target.st_ino != 0 && named_.Contains(target.st_dev, target.st_ino);
-        return InputPicture{entry.string(), {}, listed.repeat || linkedRepeat, {}};
+        if (auto picture = File(InputPicture{entry.string(), {}, listed.repeat || linkedRepeat, {}, {}}))
+          return picture;
       }
       continue;
     }
@@ -156,7 +215,7 @@ std::optional<InputPicture> BatchInputs::Next() {
       if (auto entry = ReadListEntry()) {
         if (entry->tooLong)
           return InputPicture{entry->path.substr(0, 64) + "...",
-                              "List entry longer than " + std::to_string(kMaxListEntry) + " bytes", false, {}};
+                              "List entry longer than " + std::to_string(kMaxListEntry) + " bytes", false, {}, {}};
         if (auto picture = Named(entry->path)) return picture;
         continue;
       }
@@ -164,7 +223,7 @@ std::optional<InputPicture> BatchInputs::Next() {
     }
     if (nextInput_ == inputs_.size()) return std::nullopt;
     BatchInput& given = inputs_[nextInput_++];
-    if (given.pixels) return InputPicture{given.path, {}, false, std::move(given.pixels)};
+    if (given.pixels) return InputPicture{given.path, {}, false, std::move(given.pixels), {}};
     const std::string input = std::move(given.path);
     if (input == "-") {
       readingStandardInput_ = true;
@@ -186,7 +245,8 @@ std::optional<std::size_t> BatchInputs::CountAhead() const {
     for (std::filesystem::recursive_directory_iterator it(input, error), end; !error && it != end;
          it.increment(error)) {
       if (it->is_directory(error) && IsSkipped(it->path())) it.disable_recursion_pending();
-      if (!it->is_directory(error) && LooksLikePictureName(it->path().string())) ++count;
+      if (!it->is_directory(error) && (LooksLikePictureName(it->path().string()) || IsContainer(it->path().string())))
+        ++count;
     }
   }
   return count;

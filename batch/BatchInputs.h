@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "batch/BatchRecord.h"
+#include "batch/Containers.h"
 #include "batch/FileDigests.h"
 #include "platform/Bitmap.h"
 
@@ -30,16 +33,25 @@ struct BatchInput {
 // One picture to measure, or an input that could not even be listed.
 struct InputPicture {
   std::string path;
-  std::string error;    // a folder that cannot be read, a list entry too long
+  std::string error;    // a folder that cannot be read, a list entry too long, a sample that cannot be read
   bool repeat = false;  // the same file came earlier: measured once, reported
   HeldPixels pixels;    // set for a picture that is not read from a file
+  RecordSource source;  // a container's sample, a label
+};
+
+// Where the labels of pictures come from, besides a container's own.
+struct Labels {
+  bool fromFolder = false;  // a file's label is the name of the folder that holds it
+  // Names for the class numbers of IDX files, the first naming class 0.
+  std::vector<std::string> classNames;
 };
 
 // What to do with a picture file given again.
 enum class Repeats { MeasureOnce, MeasureEach };
 
 // The pictures named by the inputs, one at a time, in a stable order: files as
-// given, folders searched recursively in name order (only picture files), "-"
+// given, folders searched recursively in name order (only picture files and
+// containers), a container's samples in the order it holds them, "-"
 // a list on the given stream, each entry a file or a folder, ended by a line
 // feed or, with nullSeparated, a NUL. Folders are read as they are reached, so
 // a long list is never held whole. Links to folders met while searching are
@@ -48,7 +60,8 @@ enum class Repeats { MeasureOnce, MeasureEach };
 class BatchInputs {
  public:
   BatchInputs(std::vector<BatchInput> inputs, std::istream& standardInput, bool nullSeparated,
-              std::optional<std::filesystem::path> skip, Repeats repeats = Repeats::MeasureOnce);
+              std::optional<std::filesystem::path> skip, Repeats repeats = Repeats::MeasureOnce,
+              Labels labels = {});
 
   std::optional<InputPicture> Next();
 
@@ -87,6 +100,10 @@ class BatchInputs {
   bool IsSkipped(const std::filesystem::path& folder) const;
   // A file named on the command line or in a list.
   InputPicture NamedPicture(const std::string& path);
+  // A picture file to measure, or the first item of a container.
+  std::optional<InputPicture> File(InputPicture picture);
+  // The next item of the container being read, if any.
+  std::optional<InputPicture> NextSample();
   // Whether a folder searched earlier held the named file: some folder above
   // its real path was entered, and its name is a picture's.
   bool FoundEarlier(const std::string& path) const;
@@ -99,6 +116,9 @@ class BatchInputs {
   std::optional<std::filesystem::path> skip_;
   const Repeats repeats_;
   std::vector<Folder> folders_;
+  Labels labels_;
+  std::unique_ptr<ContainerReader> container_;
+  std::string containerPath_;
   FileDigests named_;    // the files named so far
   FileDigests entered_;  // the folders searched so far
 };

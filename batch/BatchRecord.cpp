@@ -111,18 +111,45 @@ void AppendCsvField(std::string& out, const std::string& raw) {
   out += '"';
 }
 
+// The sample's fields, each after a separator; empty where the record has
+// none (a label that names no character is empty too: its code tells it).
+void AppendCsvSource(std::string& out, const RecordSource& source) {
+  out += ',';
+  if (source.index) AppendNumber(out, static_cast<long long>(*source.index));
+  out += ',';
+  if (source.label) AppendCsvField(out, *source.label);
+  out += ',';
+  if (source.labelCode) AppendCsvField(out, *source.labelCode);
+}
+
 }  // namespace
 
-std::string JsonLineStart(const std::string& path) {
+std::string JsonLineStart(const std::string& path, std::optional<std::size_t> index) {
   std::string out = "{\"path\":";
   AppendJsonString(out, path);
+  if (index) {
+    out += ",\"index\":";
+    AppendNumber(out, static_cast<long long>(*index));
+  }
   return out;
 }
 
 std::string JsonLine(const BatchRecord& r) {
   std::string out;
   out.reserve(1024 + r.chainCode.size() * 2);
-  out += JsonLineStart(r.path);
+  out += JsonLineStart(r.path, r.source.index);
+  if (r.source.labelled) {
+    out += ",\"label\":";
+    if (r.source.label) {
+      AppendJsonString(out, *r.source.label);
+    } else {
+      out += "null";
+    }
+  }
+  if (r.source.labelCode) {
+    out += ",\"label_code\":";
+    AppendJsonString(out, *r.source.labelCode);
+  }
   if (!r.error.empty()) {
     out += ",\"error\":";
     AppendJsonString(out, r.error);
@@ -161,7 +188,7 @@ std::string CsvHeader() {
   std::string out = "path,width,height,threshold,centre_column,centre_row,area,chain_length";
   for (int x = 0; x < CellWidth; ++x) out += ",column_" + std::to_string(x);
   for (int y = 0; y < CellHeight; ++y) out += ",row_" + std::to_string(y);
-  out += ",chain_code,error\r\n";
+  out += ",chain_code,error,index,label,label_code\r\n";
   return out;
 }
 
@@ -175,6 +202,7 @@ std::string CsvRow(const BatchRecord& r) {
   if (!r.error.empty()) {
     out.append(8 + CellWidth + CellHeight + 1, ',');  // every field but path and error
     AppendCsvField(out, r.error);
+    AppendCsvSource(out, r.source);
     out += "\r\n";
     return out;
   }
@@ -187,7 +215,9 @@ std::string CsvRow(const BatchRecord& r) {
   AppendCsvNumbers(out, m.rows);
   out += ",\"c";
   for (const auto code : r.chainCode) out += static_cast<char>('0' + code);
-  out += "\",\r\n";
+  out += "\",";
+  AppendCsvSource(out, r.source);
+  out += "\r\n";
   return out;
 }
 

@@ -2,20 +2,38 @@
 
 #include "road/CharacterRoad.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace charcell {
 
-// What the batch reports of one picture: its measurements, or why it failed.
-struct BatchRecord : CharacterRecord {
-  std::string error;  // empty when the picture was measured
+// Which picture a record is of, beyond its path: a sample of a container, and
+// the character it shows where the input says.
+struct RecordSource {
+  std::optional<std::size_t> index;  // the sample's number in its container
+  bool labelled = false;             // the input gives labels: `label` is written
+  std::optional<std::string> label;  // UTF-8; nothing when the code names no character
+  std::optional<std::string> labelCode;  // as stored; a container's samples only
+  friend bool operator==(const RecordSource&, const RecordSource&) = default;
 };
 
-// One JSON object on one line, ended by a line feed.
+// What the batch reports of one picture: its measurements, or why it failed.
+struct BatchRecord : CharacterRecord {
+  BatchRecord() = default;
+  BatchRecord(CharacterRecord measured, std::string failure)
+      : CharacterRecord(std::move(measured)), error(std::move(failure)) {}
+  std::string error;  // empty when the picture was measured
+  RecordSource source;
+};
+
+// One JSON object on one line, ended by a line feed: "path", then for a
+// sample "index", "label" and "label_code", then the measurements or "error".
 std::string JsonLine(const BatchRecord& record);
 
-// How the JSON line of the picture at `path` starts, whatever its result.
-std::string JsonLineStart(const std::string& path);
+// How the JSON line of the picture at `path` (and of the sample `index` of
+// it) starts, whatever its result.
+std::string JsonLineStart(const std::string& path, std::optional<std::size_t> index = std::nullopt);
 
 // The CSV header row and one row per picture (RFC 4180 quoting), each ended
 // by CR LF.

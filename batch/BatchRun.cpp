@@ -27,14 +27,17 @@ ChartPictures Charts(const BatchSettings& settings) {
   return settings.charts ? ChartPictures::Draw : ChartPictures::Skip;
 }
 
-std::filesystem::path FeatureFolder(const BatchSettings& settings, const std::string& picturePath) {
-  return std::filesystem::path(settings.featureFolder) / FeatureFolderFor(picturePath);
+// A container's sample has a folder of its own below the container's.
+std::filesystem::path FeatureFolder(const BatchSettings& settings, const std::string& picturePath,
+                                    std::optional<std::size_t> index) {
+  std::filesystem::path folder = std::filesystem::path(settings.featureFolder) / FeatureFolderFor(picturePath);
+  return index ? folder / std::to_string(*index) : folder;
 }
 
 // A resumed run that writes feature files, and this picture's are all there.
-bool AlreadySaved(const BatchSettings& settings, const std::string& picturePath) {
+bool AlreadySaved(const BatchSettings& settings, const InputPicture& input) {
   if (!settings.resume || !settings.passOverSaved || settings.featureFolder.empty()) return false;
-  const auto folder = FeatureFolder(settings, picturePath);
+  const auto folder = FeatureFolder(settings, input.path, input.source.index);
   std::error_code error;
   for (const auto& name : FeatureFileNames(Charts(settings)))
     if (!std::filesystem::is_regular_file(folder / name, error)) return false;
@@ -48,10 +51,11 @@ Measured Measure(const InputPicture& input, const BatchSettings& settings, std::
   BatchOutcome& outcome = measured.outcome;
   outcome.record.path = input.path;
   outcome.record.error = input.error;
+  outcome.record.source = input.source;
   outcome.repeat = input.repeat;
-  outcome.fromFile = !input.pixels;
+  outcome.fromFile = !input.pixels || input.source.index.has_value();
   if (!input.error.empty() || input.repeat) return measured;
-  if (outcome.fromFile && (outcome.alreadySaved = AlreadySaved(settings, input.path))) return measured;
+  if (outcome.fromFile && (outcome.alreadySaved = AlreadySaved(settings, input))) return measured;
   if (!ws) ws = Workspace::Create();
   outcome.record = MeasureInput(input, settings.road, *ws);
   if (outcome.record.error.empty() && !settings.featureFolder.empty()) measured.ws = std::move(ws);
@@ -65,7 +69,7 @@ void CreateFolder(const std::filesystem::path& folder) {
 }
 
 void SaveFeatures(const Measured& measured, const BatchSettings& settings) {
-  const auto folder = FeatureFolder(settings, measured.outcome.record.path);
+  const auto folder = FeatureFolder(settings, measured.outcome.record.path, measured.outcome.record.source.index);
   CreateFolder(folder);
   if (settings.resume) RemoveUnfinishedWrites(folder);  // what a killed run left
   SaveFeatureFiles(*measured.ws, folder, ChainCodeFileText(*measured.ws), Charts(settings));
@@ -74,16 +78,17 @@ void SaveFeatures(const Measured& measured, const BatchSettings& settings) {
 }  // namespace
 
 BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws) {
+  BatchRecord record;
   try {
-    return BatchRecord{input.pixels ? MeasureCharacter(ws, input.pixels(), input.path, road)
-                                    : MeasureCharacter(ws, input.path, road),
-                       {}};
+    record = BatchRecord{input.pixels ? MeasureCharacter(ws, input.pixels(), input.path, road)
+                                      : MeasureCharacter(ws, input.path, road),
+                         {}};
   } catch (const std::exception& failure) {
-    BatchRecord failed;
-    failed.path = input.path;
-    failed.error = ErrorBoxText(failure.what());
-    return failed;
+    record.path = input.path;
+    record.error = ErrorBoxText(failure.what());
   }
+  record.source = input.source;
+  return record;
 }
 
 std::optional<std::filesystem::path> MakeFeatureFolder(const BatchSettings& settings) {

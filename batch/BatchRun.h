@@ -29,7 +29,7 @@ struct BatchSettings {
 // What the batch gives for one picture, in input order.
 struct BatchOutcome {
   BatchRecord record;         // its error set when it failed
-  bool fromFile = true;       // false for a picture the front end held
+  bool fromFile = true;       // false for a picture the front end held (a container's sample is of its file)
   bool repeat = false;        // the file came earlier: no record of its own
   bool alreadySaved = false;  // resumed, and its feature files were all there: no record
 };

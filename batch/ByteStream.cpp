@@ -1,9 +1,8 @@
 #include "batch/ByteStream.h"
 
 #include "platform/Failure.h"
+#include "platform/OpenedFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -28,12 +27,7 @@ bool EndsWithGz(const std::string& path) {
 class FileStream final : public ByteStream {
  public:
   explicit FileStream(const std::string& path) : path_(path), buffer_(kBufferBytes) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat status {};
-    if (fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-      if (fd_ >= 0) ::close(fd_);
-      throw CannotOpenFile(path);
-    }
+    fd_ = OpenedFile(path).Release();
   }
   ~FileStream() override { ::close(fd_); }
   FileStream(const FileStream&) = delete;
@@ -93,12 +87,9 @@ class GzipStream final : public ByteStream {
   explicit GzipStream(const std::string& path) : path_(path) {
     // Opened as a plain file first, so that a folder or a missing file fails
     // as any other input does.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !(file_ = ::gzdopen(fd, "rb"))) {
-      if (fd >= 0) ::close(fd);
-      throw CannotOpenFile(path);
-    }
+    OpenedFile opened(path);
+    if (!(file_ = ::gzdopen(opened.Descriptor(), "rb"))) throw CannotOpenFile(path, errno);
+    opened.Release();  // the compressed stream closes it
     ::gzbuffer(file_, kBufferBytes);
   }
   ~GzipStream() override { ::gzclose(file_); }

@@ -51,15 +51,17 @@ bool ResumedRecords::AnyLeft() {
   return haveNext_;
 }
 
-bool ResumedRecords::Take(const std::string& path) {
+bool ResumedRecords::Take(const std::string& path, std::optional<std::size_t> index) {
   if (!AnyLeft()) throw Failure("No record left in " + file_);
   haveNext_ = false;
   ++taken_;
-  const std::string start = JsonLineStart(path) + ",";
+  const std::string start = JsonLineStart(path, index) + ",";
   if (next_.compare(0, start.size(), start) != 0)
     throw Failure(file_ + " does not continue this run: its line " + std::to_string(taken_) +
-                  " is not the record of " + path);
-  return std::string_view(next_).substr(start.size()).starts_with("\"error\":");
+                  " is not the record of " + path + (index ? " sample " + std::to_string(*index) : ""));
+  // The failure's key comes after the sample's own fields; a path or label
+  // cannot hold it, since their quotes are escaped.
+  return next_.find(",\"error\":", start.size() - 1) != std::string::npos;
 }
 
 std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, std::span<const PictureStep> road,
@@ -72,7 +74,7 @@ std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, std::spa
     auto input = inputs.Next();
     if (!input) throw Failure(jsonl + " holds more records than there are pictures");
     if (input->repeat) continue;
-    const bool recordedFailure = recorded.Take(input->path);
+    const bool recordedFailure = recorded.Take(input->path, input->source.index);
     failed += recordedFailure;
     (first ? last : first).emplace(std::move(*input), recorded.Taken());
     skipped(recordedFailure);

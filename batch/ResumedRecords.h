@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,10 +24,10 @@ class ResumedRecords {
 
   bool AnyLeft();
 
-  // Takes the next record, which must be of the picture at `path`; throws
-  // Failure when it is not, for then the file belongs to another run. Returns
-  // whether the record is a failure.
-  bool Take(const std::string& path);
+  // Takes the next record, which must be of the picture at `path` (of its
+  // sample `index`); throws Failure when it is not, for then the file belongs
+  // to another run. Returns whether the record is a failure.
+  bool Take(const std::string& path, std::optional<std::size_t> index);
 
   // The line Take took last, without its line feed.
   const std::string& Taken() const { return next_; }

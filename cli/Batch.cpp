@@ -28,7 +28,7 @@ class Reporter {
 int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err, bool errIsTerminal) {
   const BatchSettings& settings = options.settings;
   BatchInputs inputs({options.inputs.begin(), options.inputs.end()}, in, options.nullSeparated,
-                     MakeFeatureFolder(settings));
+                     MakeFeatureFolder(settings), Repeats::MeasureOnce, options.labels);
   BatchProgress progress(err, errIsTerminal, errIsTerminal ? inputs.CountAhead() : std::nullopt);
   std::size_t failed = 0;
   const bool resumesRecords = settings.resume && !options.jsonl.empty();
@@ -45,7 +45,9 @@ int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::o
     }
     if (outcome.alreadySaved) return;
     const bool pictureFailed = !record.error.empty();
-    if (pictureFailed) report(record.path, record.error);
+    if (pictureFailed)
+      report(record.path + (record.source.index ? " sample " + std::to_string(*record.source.index) : ""),
+             record.error);
     records.Write(record);
     failed += pictureFailed;
     progress.Done(pictureFailed);

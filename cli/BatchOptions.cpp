@@ -5,7 +5,10 @@
 #include "platform/Failure.h"
 #include "road/RoadWords.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 
 namespace charcell {
@@ -38,6 +41,19 @@ void CheckOptions(BatchOptions& options) {
   }
 }
 
+// One name a line, the first naming class 0; the file is small, read whole.
+std::vector<std::string> ReadLabelMap(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw UsageError("--label-map cannot read " + file + ": " + std::strerror(errno));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    names.push_back(line);
+  }
+  if (names.empty()) throw UsageError("--label-map names no class: " + file);
+  return names;
+}
+
 }  // namespace
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
@@ -64,6 +80,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
       options.allowGrey = true;
     } else if (arg == "-0" || arg == "--null") {
       options.nullSeparated = true;
+    } else if (arg == "--label-from-folder") {
+      options.labels.fromFolder = true;
+    } else if (arg == "--label-map") {
+      options.labels.classNames = ReadLabelMap(value(i));
     } else if (arg == "--resume") {
       settings.resume = true;
     } else if (arg == "--jobs") {
@@ -80,9 +100,11 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
 
 std::string BatchUsage() {
   return "usage: charcell-cli batch [options] INPUT...\n"
-         "Measures many pictures on every core. INPUT is a picture file, a folder\n"
-         "(searched recursively for pictures) or - for a list of paths on standard input\n"
-         "(files or folders, one a line).\n"
+         "Measures many pictures on every core. INPUT is a picture file, a container of\n"
+         "samples (.gnt, *-idx3-ubyte[.gz], ETL8B/ETL9B/ETL8G/ETL9G files, .tar shards:\n"
+         "one record a sample, with its index and label), a folder (searched\n"
+         "recursively for both) or - for a list of paths on standard input (files or\n"
+         "folders, one a line).\n"
          "\n"
          "  --road \"WORDS\"   the picture commands between opening and measuring\n"
          "                   (normalise, threshold N|otsu, thin, contour, highpass, grey,\n"
@@ -96,6 +118,9 @@ std::string BatchUsage() {
          "  --resume         continue a run that was stopped: keep the whole records of\n"
          "                   --jsonl FILE and measure the rest; with --out alone, skip\n"
          "                   the pictures whose feature files are all there\n"
+         "  --label-from-folder  a picture file's label is the name of its folder (U+XXXX\n"
+         "                   read as that character)\n"
+         "  --label-map FILE names of IDX class numbers, one a line, the first for class 0\n"
          "  --allow-grey     measure even a road that never binarises the cell (only the\n"
          "                   value 0 counts as black, so the counts are rarely meaningful)\n"
          "  -h, --help       this text\n"

@@ -14,6 +14,7 @@ struct BatchOptions {
   std::string csv;
   bool allowGrey = false;
   bool nullSeparated = false;  // the list on standard input ends its paths with NUL
+  Labels labels;
   std::vector<std::string> inputs;
 };
 

@@ -4,10 +4,10 @@
 #include "platform/Failure.h"
 #include "platform/FileWriter.h"
 #include "platform/JpegCodec.h"
+#include "platform/OpenedFile.h"
 #include "platform/PictureNames.h"
 #include "platform/QtGuiLibrary.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,19 +26,6 @@ namespace {
 // read into memory at all.
 constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string Extension(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -100,15 +87,8 @@ Bitmap DecodeWithQt(const std::string& bytes, const char* format, const Failure&
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
-  // Non-blocking, so that a named pipe given as the file cannot hold the window.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) throw CannotOpenFile(path, errno);
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) throw CannotOpenFile(path, errno);
-  if (S_ISDIR(status.st_mode)) throw CannotOpenFile(path, EISDIR);
-  if (!S_ISREG(status.st_mode)) {
-    throw Failure("Cannot open file " + path + ": not a regular file", FailureKind::CannotRead, path);
-  }
+  const OpenedFile file(path);
+  const struct stat& status = file.Status();
   if (static_cast<std::uint64_t>(status.st_size) > kMaxFileBytes) throw TooLargeFile(path);
   // Room for the size the file had, and a byte more to see its end in the
   // same read; a file that grows meanwhile takes more rounds.
@@ -119,7 +99,7 @@ std::string ReadFileBytes(const std::string& path) {
       if (size > kMaxFileBytes) throw TooLargeFile(path);
       bytes.resize(std::min(2 * size, kMaxFileBytes + 1));
     }
-    const ssize_t got = ::read(file.get(), bytes.data() + size, bytes.size() - size);
+    const ssize_t got = ::read(file.Descriptor(), bytes.data() + size, bytes.size() - size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw CannotOpenFile(path, errno);
     if (got == 0) break;

@@ -130,6 +130,10 @@ py::array_t<std::int32_t> ArrayOf(const Numbers& numbers) {
 py::dict DictOf(const BatchRecord& record, bool fromFile) {
   py::dict out;
   out["path"] = fromFile ? PathText(record.path) : py::none();
+  const RecordSource& source = record.source;
+  if (source.index) out["index"] = *source.index;
+  if (source.labelled) out["label"] = source.label ? py::object(Text(*source.label)) : py::none();
+  if (source.labelCode) out["label_code"] = Text(*source.labelCode);
   if (!record.error.empty()) {
     out["error"] = Text(record.error);
     return out;
@@ -241,6 +245,11 @@ void FillNumbers(Numbers& numbers, const py::handle& values, const char* key) {
 BatchRecord RecordOf(const py::dict& record) {
   BatchRecord out;
   out.path = py::module_::import("os").attr("fsencode")(record["path"]).cast<std::string>();
+  RecordSource& source = out.source;
+  if (record.contains("index")) source.index = record["index"].cast<std::size_t>();
+  if ((source.labelled = record.contains("label")) && !record["label"].is_none())
+    source.label = record["label"].cast<std::string>();
+  if (record.contains("label_code")) source.labelCode = record["label_code"].cast<std::string>();
   if (record.contains("error")) {
     out.error = py::module_::import("os").attr("fsencode")(record["error"]).cast<std::string>();
     return out;

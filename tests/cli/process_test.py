@@ -424,6 +424,93 @@ class TrustedRecords(Pictures):
         self.assertFalse(os.path.exists(leftover))
         self.assertEqual(os.stat(os.path.join(first, "X.txt")).st_mtime_ns, before)
 
+class Containers(unittest.TestCase):
+    """Data sets as they come: one labelled record a sample, the record the
+    same pixels give as a bitmap file."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp()
+        subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "support", "containers.py"), cls.dir],
+                       check=True)
+        with open(os.path.join(cls.dir, "manifest.json")) as f:
+            cls.manifest = json.load(f)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
+
+    def test_every_sample_gives_its_labelled_record_equal_to_its_pixels_as_a_bitmap(self):
+        kinds = {".gnt", "idx3", "ETL8B", "ETL9B", "ETL8G", "ETL9G", ".tar"}
+        self.assertEqual({k for k in kinds if any(k in name for name in self.manifest)}, kinds)
+        for container, samples in self.manifest.items():
+            with self.subTest(container=container):
+                result = run(["batch", "--jsonl", "-", "--road", "normalise threshold otsu thin", container],
+                             cwd=self.dir)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                records = jsonl(result.stdout)
+                self.assertEqual(len(records), len(samples))
+                bitmaps = run(["batch", "--jsonl", "-", "--road", "normalise threshold otsu thin",
+                               *[sample["expected"] for sample in samples]], cwd=self.dir)
+                for record, sample, alone in zip(records, samples, jsonl(bitmaps.stdout)):
+                    self.assertEqual(record["path"], container)
+                    for key in ("index", "label", "label_code"):
+                        self.assertEqual(record[key], sample[key], key)
+                    measured = {k: v for k, v in record.items() if k not in ("path", "index", "label", "label_code")}
+                    self.assertEqual(measured, {k: v for k, v in alone.items() if k != "path"}, sample)
+
+    def test_containers_in_folders_csv_and_feature_folders(self):
+        everything = run(["batch", "--jsonl", "-", "."], cwd=self.dir)
+        self.assertEqual(everything.returncode, 0, everything.stderr)
+        indexed = [r for r in jsonl(everything.stdout) if "index" in r]
+        self.assertEqual(len(indexed), sum(len(s) for s in self.manifest.values()))
+        out = os.path.join(self.dir, "features")
+        container, samples = next(iter(self.manifest.items()))
+        result = run(["batch", "--csv", "-", "--out", out, container], cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        import csv
+        import io
+        rows = list(csv.DictReader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+        self.assertEqual([(r["index"], r["label"], r["label_code"]) for r in rows],
+                         [(str(s["index"]), s["label"], s["label_code"]) for s in samples])
+        for sample in samples:
+            with open(os.path.join(out, container, str(sample["index"]), "area.txt"), "rb") as f:
+                self.assertIn(rows[sample["index"]]["area"].encode(), f.read())
+
+    def test_a_broken_container_keeps_the_samples_before_and_fails_the_rest_with_reasons(self):
+        container = next(name for name in self.manifest if name.endswith(".gnt"))
+        with open(os.path.join(self.dir, container), "rb") as f:
+            whole = f.read()
+        cut = os.path.join(tempfile.mkdtemp(), "cut.gnt")
+        with open(cut, "wb") as f:
+            f.write(whole[:len(whole) - 100])
+        result = run(["batch", "--jsonl", "-", cut, self.manifest[container][0]["expected"]], cwd=self.dir)
+        self.assertEqual(result.returncode, 1)
+        records = jsonl(result.stdout)
+        samples = len(self.manifest[container])
+        self.assertEqual([r.get("index") for r in records], list(range(samples)) + [None])
+        self.assertNotIn("error", records[samples - 2])
+        self.assertIn("error", records[samples - 1])
+        self.assertIn(b"cut.gnt sample %d: " % (samples - 1), result.stderr)
+        shutil.rmtree(os.path.dirname(cut))
+
+    def test_labels_from_folders_and_a_label_map(self):
+        work = tempfile.mkdtemp(dir=self.dir)
+        for folder in ("U+6C38", "plain"):
+            os.makedirs(os.path.join(work, folder))
+            shutil.copy(os.path.join(self.dir, self.manifest[next(iter(self.manifest))][0]["expected"]),
+                        os.path.join(work, folder, "0001.bmp"))
+        result = run(["batch", "--label-from-folder", work])
+        self.assertEqual([r["label"] for r in jsonl(result.stdout)], ["永", "plain"])
+        idx = next(name for name in self.manifest if "idx3" in name)
+        names = os.path.join(work, "names.txt")
+        with open(names, "w") as f:
+            f.write("".join("class %d\n" % i for i in range(10)))
+        mapped = run(["batch", "--label-map", names, idx], cwd=self.dir)
+        self.assertEqual([(r["label"], r["label_code"]) for r in jsonl(mapped.stdout)],
+                         [("class " + s["label_code"], s["label_code"]) for s in self.manifest[idx]])
+
+
 class QtGuiOnDemand(Pictures):
     """Qt GUI (its image readers, the chart painter) is loaded only when a run
     needs it, from the program's own library beside it."""

@@ -251,7 +251,8 @@ TEST(ContainerFormats, ReadingAFileThatIsNotThereFailsAsOpeningItWould) {
       OpenContainer(path);
       ADD_FAILURE() << "opened " << name;
     } catch (const Failure& failure) {
-      EXPECT_EQ(std::string(failure.what()), "Cannot open file " + path);
+      EXPECT_EQ(std::string(failure.what()), "Cannot open file " + path + ": No such file or directory");
+      EXPECT_EQ(failure.SystemError(), ENOENT);
     }
   }
   std::filesystem::create_directory(dir / "folder.gnt");
