@@ -115,7 +115,7 @@ std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
 }
 
 std::optional<InputPicture> BatchInputs::File(InputPicture picture) {
-  if (picture.repeat || !IsContainer(picture.path)) {
+  if (picture.repeat || containersWhole_ || !IsContainer(picture.path)) {
     if (labels_.fromFolder) {
       picture.source.labelled = true;
       picture.source.label = LabelFromFolder(picture.path);

@@ -65,6 +65,10 @@ class BatchInputs {
 
   std::optional<InputPicture> Next();
 
+  // Gives a container as one input, as a file, not its samples: for a front
+  // end that lists the files to share them out.
+  void KeepContainersWhole() { containersWhole_ = true; }
+
   // Counts what Next would return without consuming it; nothing when a list
   // comes from the stream (it can be read only once).
   std::optional<std::size_t> CountAhead() const;
@@ -117,6 +121,7 @@ class BatchInputs {
   const Repeats repeats_;
   std::vector<Folder> folders_;
   Labels labels_;
+  bool containersWhole_ = false;
   std::unique_ptr<ContainerReader> container_;
   std::string containerPath_;
   FileDigests named_;    // the files named so far

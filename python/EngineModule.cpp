@@ -280,6 +280,7 @@ py::list ListPictures(const py::iterable& inputs) {
     py::gil_scoped_release released;
     std::istringstream noList;
     BatchInputs pictures(std::move(names), noList, false, std::nullopt);
+    pictures.KeepContainersWhole();
     while (auto picture = pictures.Next())
       if (!picture->repeat) found.push_back(std::move(*picture));
   }
@@ -365,8 +366,9 @@ shape, raises before anything is measured, as measure does.)");
   m.def("list_pictures", &ListPictures, "inputs"_a,
         R"(The pictures charcell-cli batch would measure for these inputs, in its order.
 
-inputs: paths of picture files and folders (searched recursively, in name
-order, for picture files). Returns a list of (path, error) pairs, each file
+inputs: paths of picture files, containers and folders (searched
+recursively, in name order, for both). Returns a list of (path, error)
+pairs, a container once as a file (measure_many gives its samples), each file
 once; error is None, or the reason when an input could not even be listed (a
 folder that cannot be read).)");
   m.def("_json_line", [](const py::dict& record) { return py::bytes(JsonLine(RecordOf(record))); }, "record"_a,

@@ -50,18 +50,23 @@ def measure_bag(paths, road=DEFAULT_ROAD, partition_size=100, allow_grey=False):
 
 
 def _measure_task(paths, road, allow_grey):
-    """The JSON lines of one task's pictures, measured at their absolute paths
-    and recorded under the paths as given."""
-    given, absolute = zip(*paths)
-    records = charcell.measure_many(list(absolute), road, allow_grey=allow_grey)
-    lines = []
-    for path, measured_at, record in zip(given, absolute, records):
-        record["path"] = path
-        if "error" in record:
-            # The reason names the file as the batch would: as it was given.
-            record["error"] = record["error"].replace(measured_at, path)
-        lines.append(_engine._json_line(record))
-    return lines
+    """The JSON lines of each of one task's pictures, measured at their
+    absolute paths and recorded under the paths as given: a list a picture,
+    of one line, or of a line a sample for a container."""
+    records = iter(charcell.measure_many([absolute for _, absolute in paths], road, allow_grey=allow_grey))
+    record = next(records, None)
+    grouped = []
+    for given, absolute in paths:
+        lines = []
+        while record is not None and record["path"] == absolute:
+            record["path"] = given
+            if "error" in record:
+                # The reason names the file as the batch would: as it was given.
+                record["error"] = record["error"].replace(absolute, given)
+            lines.append(_engine._json_line(record))
+            record = next(records, None)
+        grouped.append(lines)
+    return grouped
 
 
 def _read_list(stream, separator):
@@ -131,8 +136,10 @@ def _run(client, args, pictures, out, progress):
     submit()
     while in_flight:
         start, count, future = in_flight.popleft()
-        lines = iter(future.result() if future is not None else [])
-        written = [listed_failures.pop(index, None) or next(lines) for index in range(start, start + count)]
+        measured = iter(future.result() if future is not None else [])
+        written = []
+        for index in range(start, start + count):
+            written += [listed_failures.pop(index)] if index in listed_failures else next(measured)
         try:
             out.writelines(written)
             out.flush()

@@ -441,6 +441,9 @@ class Containers(unittest.TestCase):
         shutil.rmtree(cls.dir)
 
     def test_every_sample_gives_its_labelled_record_equal_to_its_pixels_as_a_bitmap(self):
+        import jsonschema
+        with open(os.path.join(SOURCE, "docs", "record.schema.json")) as f:
+            schema = json.load(f)
         kinds = {".gnt", "idx3", "ETL8B", "ETL9B", "ETL8G", "ETL9G", ".tar"}
         self.assertEqual({k for k in kinds if any(k in name for name in self.manifest)}, kinds)
         for container, samples in self.manifest.items():
@@ -450,6 +453,8 @@ class Containers(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 records = jsonl(result.stdout)
                 self.assertEqual(len(records), len(samples))
+                for record in records:
+                    jsonschema.validate(record, schema)
                 bitmaps = run(["batch", "--jsonl", "-", "--road", "normalise threshold otsu thin",
                                *[sample["expected"] for sample in samples]], cwd=self.dir)
                 for record, sample, alone in zip(records, samples, jsonl(bitmaps.stdout)):

@@ -101,3 +101,18 @@ def test_a_bad_road_is_refused_before_the_cluster_is_asked(tmp_path):
                           "--road", "normalise sharpen", "x.bmp"], capture_output=True, timeout=60)
     assert run.returncode == 2
     assert b"the road takes only picture commands, not: sharpen" in run.stderr
+
+
+def test_containers_give_the_batch_lines_on_the_cluster(cluster, tmp_path):
+    # A container's samples come back from the worker that read it, in order,
+    # between the pictures around it.
+    data = tmp_path / "data"
+    subprocess.run([sys.executable, os.path.join(os.environ["CHARCELL_SOURCE"], "tests", "support", "containers.py"),
+                    str(data)], check=True)
+    inputs = ["data/casia", "data/mnist", "data/expected/casia", "data/tar"]
+    expected, status = batch_lines(inputs, cwd=str(tmp_path))
+    assert status == 0 and expected.count(b'"index":') > 10
+    run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", cluster, "--jsonl", "-",
+                          "--partition-size", "2"] + inputs, capture_output=True, timeout=90, cwd=str(tmp_path))
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == expected
