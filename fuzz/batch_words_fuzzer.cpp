@@ -6,6 +6,7 @@
 
 #include "cli/Batch.h"
 #include "cli/BatchOptions.h"
+#include "platform/Failure.h"
 #include "platform/PictureFile.h"
 #include "support/CommandLine.h"
 #include "support/Expect.h"

@@ -55,6 +55,11 @@ CheckedRecord ExpectValidRecord(std::string_view line) {
   FUZZ_EXPECT(record.value("path").isString());
   QStringList keys = record.keys();
   keys.sort();
+  // A container's sample says which, and a labelled input what it shows.
+  if (record.contains("index")) FUZZ_EXPECT(Integer(record, "index") >= 0);
+  if (record.contains("label")) FUZZ_EXPECT(record.value("label").isString() || record.value("label").isNull());
+  if (record.contains("label_code")) FUZZ_EXPECT(record.value("label_code").isString());
+  for (const char* optional : {"index", "label", "label_code"}) keys.removeAll(optional);
   if (record.contains("error")) {
     FUZZ_EXPECT(keys == Keys({"path", "error"}));
     FUZZ_EXPECT(record.value("error").isString() && !record.value("error").toString().isEmpty());
