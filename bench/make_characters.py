@@ -1,25 +1,13 @@
 #!/usr/bin/env python3
 """Writes N character-like pictures (24-bit BMP, dark strokes on a light,
-slightly noisy background) into a folder, for the batch benchmark."""
+slightly noisy background) into a folder, for the batch benchmark; the files
+are written by the tests' own picture writer."""
 import os
 import random
-import struct
 import sys
 
-
-def bmp_bytes(width, height, pixel):
-    row_size = (width * 3 + 3) // 4 * 4
-    pad = b"\0" * (row_size - width * 3)
-    rows = []
-    for y in range(height - 1, -1, -1):  # bottom-up
-        row = bytearray()
-        for x in range(width):
-            row += bytes(pixel(x, y))
-        rows.append(bytes(row) + pad)
-    data = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    return header + info + data
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+import pictures  # noqa: E402
 
 
 def character(seed, width, height):
@@ -36,11 +24,11 @@ def character(seed, width, height):
     def pixel(x, y):
         for kind, at, lo, hi, thick in strokes:
             if kind == "h" and lo <= x <= hi and abs(y - at) <= thick // 2:
-                return (40, 35, 30)
+                return (30, 35, 40)
             if kind == "v" and lo <= y <= hi and abs(x - at) <= thick // 2:
-                return (40, 35, 30)
+                return (30, 35, 40)
         shade = 230 + (x * 7 + y * 13 + seed) % 20
-        return (shade, shade - 3, shade - 6)
+        return (shade - 6, shade - 3, shade)
 
     return pixel
 
@@ -53,7 +41,7 @@ def main():
         path = os.path.join(folder, "char%05d.bmp" % i)
         if not os.path.exists(path):
             with open(path, "wb") as f:
-                f.write(bmp_bytes(width, height, character(i, width, height)))
+                f.write(pictures.bmp_bytes(width, height, character(i, width, height)))
 
 
 if __name__ == "__main__":
