@@ -186,7 +186,7 @@ def main(argv=None):
         return CANNOT_FINISH
     try:
         with contextlib.nullcontext() if out is sys.stdout.buffer else out:
-            with distributed.Client(args.scheduler, timeout=30) as client:
+            with distributed.Client(args.scheduler, timeout=10) as client:
                 _run(client, args, pictures, out, progress)
     except KeyboardInterrupt:
         sys.stderr.write("\ncharcell.dask: stopped; %d records written\n" % progress.done)

@@ -116,3 +116,16 @@ def test_containers_give_the_batch_lines_on_the_cluster(cluster, tmp_path):
                           "--partition-size", "2"] + inputs, capture_output=True, timeout=90, cwd=str(tmp_path))
     assert run.returncode == 0, run.stderr
     assert run.stdout == expected
+
+
+def test_a_run_that_cannot_finish_says_why_in_one_line(tmp_path):
+    listed = pictures.write_pictures(str(tmp_path / "set"), 3, "bmp", 40, 60)
+    out = tmp_path / "out.jsonl"
+    run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl",
+                          str(out)] + listed, capture_output=True, timeout=60)
+    assert run.returncode == 3
+    lines = run.stderr.decode().splitlines()
+    assert len(lines) == 1 and lines[0].startswith("charcell.dask: the run could not finish: "), run.stderr
+    full = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl",
+                           str(tmp_path / "no-such-folder" / "out.jsonl")] + listed, capture_output=True, timeout=60)
+    assert full.returncode == 3 and full.stderr.decode().startswith("charcell.dask: cannot write the records: ")
