@@ -10,6 +10,7 @@
 #include "batch/BatchInputs.h"
 #include "batch/BatchRecord.h"
 #include "batch/BatchRun.h"
+#include "batch/OpenContainer.h"
 #include "batch/Workers.h"
 #include "platform/Failure.h"
 #include "python/ArrayPictures.h"
@@ -291,6 +292,59 @@ py::list ListPictures(const py::iterable& inputs) {
   return out;
 }
 
+// A picture as measure takes it back: (H, W) levels when every pixel is grey
+// (the samples of GNT, IDX and ETL files), else (H, W, 3) red, green, blue.
+py::array ArrayOfPicture(const Bitmap& picture) {
+  const int height = picture.Height(), width = picture.Width();
+  bool grey = true;
+  for (int y = 0; y < height && grey; ++y) {
+    const std::uint8_t* row = picture.ScanLine(y);
+    for (int x = 0; x < width && grey; ++x) grey = row[3 * x] == row[3 * x + 1] && row[3 * x] == row[3 * x + 2];
+  }
+  if (grey) {
+    py::array_t<std::uint8_t> levels({height, width});
+    auto out = levels.mutable_unchecked<2>();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) out(y, x) = picture.ScanLine(y)[3 * x];
+    return levels;
+  }
+  py::array_t<std::uint8_t> colour({height, width, 3});
+  auto out = colour.mutable_unchecked<3>();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) out(y, x, c) = picture.ScanLine(y)[3 * x + 2 - c];  // stored blue first
+  return colour;
+}
+
+// The samples of one container, read one at a time as Python asks.
+class SampleIterator {
+ public:
+  explicit SampleIterator(const py::object& path) : path_(PathBytes(path)) {
+    RunReleased([&] { reader_ = OpenContainer(path_); });
+  }
+
+  // (index, label, label_code, picture): the picture as the road receives
+  // it, (H, W) uint8 grey levels, ink dark. A sample that cannot be read
+  // raises OSError naming its index.
+  py::tuple Next() {
+    std::optional<ContainerItem> item;
+    RunReleased([&] { item = reader_->Next(); });
+    if (!item) throw py::stop_iteration();
+    if (const auto* failed = std::get_if<FailedSample>(&*item)) {
+      const std::string message = path_ + " sample " + std::to_string(failed->index) + ": " + failed->reason;
+      PyErr_SetObject(PyExc_OSError, Text(message).ptr());
+      throw py::error_already_set();
+    }
+    const auto& sample = std::get<ContainerSample>(*item);
+    return py::make_tuple(sample.index, sample.label ? py::object(Text(*sample.label)) : py::none(),
+                          Text(sample.labelCode), ArrayOfPicture(sample.picture));
+  }
+
+ private:
+  std::string path_;
+  std::unique_ptr<ContainerReader> reader_;
+};
+
 }  // namespace
 }  // namespace charcell::python
 
@@ -371,6 +425,19 @@ recursively, in name order, for both). Returns a list of (path, error)
 pairs, a container once as a file (measure_many gives its samples), each file
 once; error is None, or the reason when an input could not even be listed (a
 folder that cannot be read).)");
+  py::class_<SampleIterator>(m, "_Samples")
+      .def("__iter__", [](SampleIterator& self) -> SampleIterator& { return self; })
+      .def("__next__", &SampleIterator::Next);
+  m.def("samples", [](const py::object& path) { return SampleIterator(path); }, "path"_a,
+        R"(Iterate the samples of a container: (index, label, label_code, picture).
+
+path: a GNT, IDX (with its labels file beside it), ETL or tar container.
+picture is a uint8 array as the road receives it, ink dark on white paper:
+(H, W) grey levels (GNT, IDX, ETL), or (H, W, 3) RGB for a colour picture
+of a tar shard: measure(picture) gives the record the batch
+gives the sample. label is None where the stored code names no character.
+A sample that cannot be read raises OSError naming its index; the file is
+read one sample at a time, never whole.)");
   m.def("_json_line", [](const py::dict& record) { return py::bytes(JsonLine(RecordOf(record))); }, "record"_a,
         "The batch's JSON line of a record dict (with its line feed), as bytes.");
 }

@@ -25,6 +25,6 @@ is kept.
 To measure on a Dask cluster of many machines, see ``charcell.dask``.
 """
 
-from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure, measure_many
+from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure, measure_many, samples
 
-__all__ = ["measure", "cell", "measure_many", "list_pictures"]
+__all__ = ["measure", "cell", "measure_many", "list_pictures", "samples"]

@@ -335,3 +335,23 @@ def test_ctrl_c_stops_measure_many_within_a_fraction_of_a_second(tmp_path):
     process.wait(timeout=60)
     assert line.startswith("interrupted"), line
     assert felt < 1.0, "Ctrl-C took %.2f s to be felt" % felt
+
+
+def test_samples_of_a_container_measure_as_the_batch_measures_them(tmp_path):
+    import subprocess
+    import sys
+    subprocess.run([sys.executable, os.path.join(os.environ["CHARCELL_SOURCE"], "tests", "support", "containers.py"),
+                    str(tmp_path)], check=True)
+    with open(tmp_path / "manifest.json") as f:
+        manifest = json.load(f)
+    for container, expected in manifest.items():
+        path = str(tmp_path / container)
+        samples = list(charcell.samples(path))
+        assert [(i, label, code) for i, label, code, _ in samples] == \
+            [(s["index"], s["label"], s["label_code"]) for s in expected], container
+        lines, _ = batch_lines([path])
+        for (index, _, _, picture), line in zip(samples, lines.splitlines()):
+            assert picture.dtype == np.uint8 and picture.ndim in (2, 3)
+            batch = json.loads(line)
+            assert without_path(charcell.measure(picture)) == \
+                {k: v for k, v in batch.items() if k not in ("path", "index", "label", "label_code")}
