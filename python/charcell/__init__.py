@@ -26,5 +26,7 @@ To measure on a Dask cluster of many machines, see ``charcell.dask``.
 """
 
 from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure, measure_many
+from charcell.samples import FEATURE_NAMES, SampleInfo, SourcesFailed, cells, features, frame
 
-__all__ = ["measure", "cell", "measure_many", "list_pictures"]
+__all__ = ["measure", "cell", "measure_many", "list_pictures", "FEATURE_NAMES", "features", "cells", "frame",
+           "SampleInfo", "SourcesFailed"]
