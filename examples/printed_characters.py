@@ -16,14 +16,13 @@ Needs python3-pil and python3-sklearn.
 """
 
 import argparse
+import functools
 import os
 import random
 import time
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
-from sklearn.neighbors import KNeighborsClassifier
-from sklearn.pipeline import make_pipeline
 from sklearn.preprocessing import StandardScaler
 
 import charcell
@@ -71,11 +70,16 @@ def characters(count):
     return [every[int(i * step)] for i in range(count)]
 
 
+@functools.lru_cache(maxsize=None)
+def font_of(path, face, size):
+    # The collections run to 20 MB: read each size once, not once a picture.
+    return ImageFont.truetype(path, size, index=face)
+
+
 def render(character, font_path, face, rnd):
     """A grey picture of one character: dark ink on a light, uneven ground,
     shifted, slanted, blurred and noisy."""
-    size = rnd.randint(40, 54)
-    font = ImageFont.truetype(font_path, size, index=face)
+    font = font_of(font_path, face, rnd.randint(40, 54))
     ground = rnd.randint(200, 245)
     picture = Image.new("L", (PICTURE, PICTURE), ground)
     draw = ImageDraw.Draw(picture)
@@ -104,9 +108,15 @@ def draw_set(chars, fonts, variants, seed):
 
 
 def accuracy(train_X, train_y, test_X, test_y):
-    model = make_pipeline(StandardScaler(), KNeighborsClassifier(n_neighbors=1))
-    model.fit(train_X, train_y)
-    return float(np.mean(model.predict(test_X) == test_y))
+    """The share of test pictures whose nearest training picture (Euclidean,
+    on standardised values) shows the same character."""
+    scaler = StandardScaler().fit(train_X)
+    train = scaler.transform(train_X).astype(np.float32)
+    test = scaler.transform(test_X).astype(np.float32)
+    # |a - b|^2 = |a|^2 - 2ab + |b|^2, one matrix product for every pair
+    # (scikit-learn's neighbours take minutes on 4140 pixels a cell).
+    distances = (train * train).sum(axis=1)[None, :] - 2 * test @ train.T
+    return float(np.mean(train_y[distances.argmin(axis=1)] == test_y))
 
 
 def held_out_accuracies(count=300, variants=2, held_out=None, seed=1):
