@@ -172,6 +172,9 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise"):
       255 white; grey levels with allow_grey, as cell gives them), for
       networks that learn from pictures. y, info and errors are as features
       gives and takes them, row for row the same for the same sources.
+
+    Each picture is read by cell, which takes one picture a file: the samples
+    of a container are not opened here (the container fails as no picture).
     """
     _check_errors(errors)
     stack, info, failures = [], [], []
