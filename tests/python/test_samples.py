@@ -101,6 +101,23 @@ def test_labels_and_indices_of_container_samples_follow_their_rows(monkeypatch, 
     assert table["index"].tolist()[:2] == [0, 2] and table["index"].isna().tolist() == [False, False, True]
 
 
+def test_container_samples_give_their_labels_and_indices(tmp_path):
+    import containers
+
+    manifest = containers.write_all(str(tmp_path))
+    expected = [(str(tmp_path / name), sample["index"], sample["label"])
+                for name in sorted(manifest) for sample in manifest[name]]
+    # A container given as a file and the folders holding the others.
+    sources = [str(tmp_path / "casia" / "1001-c.gnt"), str(tmp_path / "etl"), str(tmp_path / "mnist"),
+               str(tmp_path / "tar")]
+    records = charcell.measure_many(sources)
+    X, y, info = charcell.features(sources, jobs=2)
+    assert [(path, index, label) for (path, index), label in zip(info, y)] == expected
+    assert X.tolist() == [expected_row(r) for r in records]
+    table = charcell.frame(sources)
+    assert table["label"].tolist() == y.tolist() and table["index"].tolist() == [i for _, i, _ in expected]
+
+
 @pytest.mark.parametrize("call", [charcell.features, charcell.cells, charcell.frame])
 def test_failures_raise_all_together_or_are_left_out_and_listed(folder, broken, call):
     _, paths = folder
