@@ -39,10 +39,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, fonts-wqy-microhei")
 if(TARGET charcell_python)
   # The module is built for this one version of Python; charcell.dask runs on
-  # a Dask cluster.
+  # a Dask cluster, charcell.frame gives pandas' frames and charcell.sklearn
+  # serves scikit-learn, each imported only when used.
   math(EXPR next_minor "${Python_VERSION_MINOR} + 1")
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}), "
     "python3 (<< ${Python_VERSION_MAJOR}.${next_minor}), python3-numpy")
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-dask, python3-distributed")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-dask, python3-distributed, python3-pandas, python3-sklearn")
 endif()
 include(CPack)

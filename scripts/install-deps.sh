@@ -17,6 +17,11 @@ packages=(
   parallel python3-jsonschema dpkg
   # the Python module, its tests and the cluster it runs on
   pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed
+  # the data-set calls, the scikit-learn transformer and the printed-characters
+  # example, which draws Traditional Chinese in the TW fonts Debian ships
+  python3-pandas python3-sklearn python3-pil
+  fonts-arphic-ukai fonts-arphic-uming fonts-cwtex-fs fonts-cwtex-heib fonts-cwtex-kai fonts-cwtex-ming
+  fonts-cwtex-yen
 )
 
 missing=()

@@ -282,8 +282,11 @@ def test_bad_roads_raise_value_error(folder, road, text):
 def test_help_documents_every_function():
     text = pydoc.render_doc(charcell, renderer=pydoc.plaintext)
     for name in charcell.__all__:
-        assert getattr(charcell, name).__doc__.strip()
-        assert name + "(" in text
+        if callable(getattr(charcell, name)):
+            assert getattr(charcell, name).__doc__.strip()
+            assert name + "(" in text
+        else:  # a constant, shown with its value; the functions that use it tell its meaning
+            assert name + " = " in text
 
 
 def test_names_that_are_not_utf8_give_records_and_errors_that_give_the_name_back(tmp_path, folder):

@@ -1,0 +1,219 @@
+"""Data sets for machine learning: a fixed-length feature matrix, a stack of
+cells or a pandas DataFrame of many characters, with their labels."""
+
+import os
+
+import numpy as np
+
+from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure_many
+
+CELL_WIDTH = 46
+CELL_HEIGHT = 90
+DIRECTIONS = 8
+
+FEATURE_NAMES = tuple(
+    ["column_%d" % i for i in range(CELL_WIDTH)]
+    + ["row_%d" % i for i in range(CELL_HEIGHT)]
+    + ["centre_column", "centre_row", "area"]
+    + ["direction_%d" % d for d in range(DIRECTIONS)]
+)
+_COLUMNS = slice(0, CELL_WIDTH)
+_ROWS = slice(CELL_WIDTH, CELL_WIDTH + CELL_HEIGHT)
+_CENTRE_COLUMN, _CENTRE_ROW, _AREA = range(CELL_WIDTH + CELL_HEIGHT, CELL_WIDTH + CELL_HEIGHT + 3)
+_DIRECTIONS = slice(_AREA + 1, _AREA + 1 + DIRECTIONS)
+
+
+class SourcesFailed(Exception):
+    """Raised by features, cells and frame with errors="raise" when any source
+    failed; ``failures`` holds every one as a (path, index, error) tuple and
+    the message lists them all."""
+
+    def __init__(self, failures):
+        self.failures = list(failures)
+        lines = ["%d of the sources failed:" % len(self.failures)]
+        lines += ["  %s: %s" % (_name(path, index), error) for path, index, error in self.failures]
+        super().__init__("\n".join(lines))
+
+
+class SampleInfo(list):
+    """Where each row came from: a list of (path, index) tuples, one a row.
+
+    path is the file's path, or None for an array (index is then the array's
+    position among the arrays in sources); index is the sample's number inside
+    a container, or None for a picture file. ``failures`` lists the sources
+    left out with errors="skip", as (path, index, error) tuples.
+    """
+
+    def __init__(self, rows=(), failures=()):
+        super().__init__(rows)
+        self.failures = list(failures)
+
+
+def _name(path, index):
+    if path is None:
+        return "array %d" % index
+    return path if index is None else "%s[%d]" % (path, index)
+
+
+def _check_errors(errors):
+    if errors not in ("raise", "skip"):
+        raise ValueError('errors must be "raise" or "skip", not %r' % (errors,))
+
+
+def _source_of(record, arrays_seen):
+    """(path, index) of a record; arrays, which have no path, are numbered in
+    the order they came."""
+    if record.get("path") is None:
+        return None, next(arrays_seen)
+    return record["path"], record.get("index")
+
+
+def _split(records, errors):
+    """The measured records, their (path, index) and labels, and the failures,
+    raising SourcesFailed for any failure unless errors is "skip"."""
+    _check_errors(errors)
+    arrays_seen = iter(range(len(records)))
+    measured, info, labels, failures = [], [], [], []
+    for record in records:
+        path, index = _source_of(record, arrays_seen)
+        if "error" in record:
+            failures.append((path, index, record["error"]))
+            continue
+        measured.append(record)
+        info.append((path, index))
+        labels.append(record.get("label"))
+    if failures and errors == "raise":
+        raise SourcesFailed(failures)
+    return measured, SampleInfo(info, failures), _labels(labels)
+
+
+def _labels(labels):
+    y = np.empty(len(labels), dtype=object)
+    y[:] = labels
+    return y
+
+
+def _matrix(records):
+    """The (N, 147) int32 matrix of measured records, in FEATURE_NAMES' order."""
+    count = len(records)
+    X = np.zeros((count, len(FEATURE_NAMES)), dtype=np.int32)
+    if not count:
+        return X
+    X[:, _COLUMNS] = np.stack([r["columns"] for r in records])
+    X[:, _ROWS] = np.stack([r["rows"] for r in records])
+    X[:, _CENTRE_COLUMN] = [r["centre_column"] for r in records]
+    X[:, _CENTRE_ROW] = [r["centre_row"] for r in records]
+    X[:, _AREA] = [r["area"] for r in records]
+    # One bincount over every chain code at once: each step lands in its
+    # record's own eight bins.
+    codes = [r["chain_code"] for r in records]
+    lengths = np.fromiter((len(c) for c in codes), dtype=np.int64, count=count)
+    steps = np.concatenate(codes).astype(np.int64) if lengths.sum() else np.zeros(0, dtype=np.int64)
+    bins = np.repeat(np.arange(count, dtype=np.int64) * DIRECTIONS, lengths) + steps
+    X[:, _DIRECTIONS] = np.bincount(bins, minlength=count * DIRECTIONS).reshape(count, DIRECTIONS)
+    return X
+
+
+def _sources_list(sources):
+    if isinstance(sources, (str, bytes, os.PathLike)):
+        raise TypeError("sources is a list of sources, not one path")
+    return sources if isinstance(sources, np.ndarray) else list(sources)
+
+
+def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise"):
+    """Measure many characters and return ``(X, y, info)`` for machine learning.
+
+    sources: as measure_many takes them: picture files, folders (searched as
+      the batch searches them), containers of samples, numpy arrays, or one
+      (N, H, W) or (N, H, W, 3) array of N pictures.
+    road, jobs, allow_grey: as measure_many takes them.
+    errors: "raise" raises SourcesFailed listing every source that failed;
+      "skip" leaves them out and lists them in ``info.failures``. A failure is
+      never a row of zeros.
+
+    X: an (N, 147) int32 array, its columns in the order of FEATURE_NAMES:
+      column_0 .. column_45  black pixels in each column of the 46 x 90 cell,
+                             left to right (the record's columns)
+      row_0 .. row_89        black pixels in each row, top to bottom (rows)
+      centre_column          black pixels on the centre column (centre_column)
+      centre_row             black pixels on the centre row (centre_row)
+      area                   black pixels in the whole cell (area)
+      direction_0 .. direction_7
+                             how many steps of the chain code go in each
+                             direction: 0 up, 1 up-right, 2 right, 3
+                             down-right, 4 down, 5 down-left, 6 left, 7
+                             up-left; they add up to chain_length. The chain
+                             code itself differs in length from character to
+                             character, so it has no place in a matrix; frame
+                             gives it as text.
+    y: a numpy object array of each sample's label (a str), None where a
+      source carries no label (a picture file, an array).
+    info: a SampleInfo, the (path, index) of each row.
+    """
+    records = measure_many(_sources_list(sources), road, jobs, allow_grey=allow_grey)
+    measured, info, y = _split(records, errors)
+    return _matrix(measured), y, info
+
+
+def _pictures_of(sources):
+    """The sources with folders replaced by the pictures in them, as
+    measure_many expands them: (source, listing error or None) pairs."""
+    for source in sources:
+        if isinstance(source, np.ndarray) or not os.path.isdir(source):
+            yield source, None
+        else:
+            yield from list_pictures([source])
+
+
+def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise"):
+    """Run the road on many characters and return ``(cells, y, info)``.
+
+    cells: an (N, 90, 46) uint8 stack of the cells the road leaves (0 black,
+      255 white; grey levels with allow_grey, as cell gives them), for
+      networks that learn from pictures. y, info and errors are as features
+      gives and takes them, row for row the same for the same sources.
+
+    Each picture is read by cell, which takes one picture a file: the samples
+    of a container are not opened here (the container fails as no picture).
+    """
+    _check_errors(errors)
+    stack, info, failures = [], [], []
+    array_number = 0
+    for source, listing_error in _pictures_of(_sources_list(sources)):
+        if isinstance(source, np.ndarray):
+            path, index = None, array_number
+            array_number += 1
+        else:
+            path, index = os.fsdecode(source), None
+        try:
+            if listing_error is not None:
+                raise OSError(listing_error)
+            stack.append(cell(source, road, allow_grey=allow_grey))
+            info.append((path, index))
+        except OSError as error:
+            failures.append((path, index, str(error)))
+    if failures and errors == "raise":
+        raise SourcesFailed(failures)
+    out = np.stack(stack) if stack else np.zeros((0, CELL_HEIGHT, CELL_WIDTH), dtype=np.uint8)
+    return out, _labels([None] * len(info)), SampleInfo(info, failures)
+
+
+def frame(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise"):
+    """Measure many characters into a pandas DataFrame, one row a sample.
+
+    Columns: path, index, label (None where absent), the 147 FEATURE_NAMES as
+    int32, and chain_code, the chain code as text ("2,2,4,4"). Takes the
+    arguments features takes; with errors="skip" the failures are in the
+    frame's ``attrs["failures"]``. Imports pandas only when called.
+    """
+    import pandas
+
+    records = measure_many(_sources_list(sources), road, jobs, allow_grey=allow_grey)
+    measured, info, y = _split(records, errors)
+    table = pandas.DataFrame(_matrix(measured), columns=list(FEATURE_NAMES))
+    table.insert(0, "path", [path for path, _ in info])
+    table.insert(1, "index", pandas.array([index for _, index in info], dtype="Int64"))
+    table.insert(2, "label", y)
+    table["chain_code"] = [",".join(map(str, r["chain_code"].tolist())) for r in measured]
+    table.attrs["failures"] = info.failures
+    return table

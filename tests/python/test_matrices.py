@@ -1,0 +1,196 @@
+"""features, cells and frame: the records' own numbers in a fixed-length
+matrix, row for row with their sources, and no failure hidden as a row."""
+import collections
+import pydoc
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+import charcell
+from charcell import matrices
+
+WHITE = np.full((60, 40), 250, dtype=np.uint8)  # no black pixel: an empty chain code
+
+
+def bar(width=40, height=60, across=True):
+    picture = WHITE.copy()
+    if across:
+        picture[28:33, 5:35] = 20
+    else:
+        picture[8:52, 18:23] = 20
+    return picture
+
+
+def expected_row(record):
+    """A record's feature vector, built by hand from its keys."""
+    directions = collections.Counter(record["chain_code"].tolist())
+    return (record["columns"].tolist() + record["rows"].tolist()
+            + [record["centre_column"], record["centre_row"], record["area"]]
+            + [directions.get(d, 0) for d in range(8)])
+
+
+@pytest.fixture
+def broken(tmp_path):
+    """A file that is no picture and a path that does not exist."""
+    path = tmp_path / "broken.bmp"
+    path.write_bytes(b"BM" + bytes(60))
+    return str(path), str(tmp_path / "missing.png")
+
+
+def test_feature_names_are_the_documented_vector():
+    names = charcell.FEATURE_NAMES
+    assert len(names) == len(set(names)) == 147
+    assert names[:2] == ("column_0", "column_1") and names[45] == "column_45"
+    assert names[46] == "row_0" and names[135] == "row_89"
+    assert names[136:139] == ("centre_column", "centre_row", "area")
+    assert names[139:] == tuple("direction_%d" % d for d in range(8))
+    text = pydoc.render_doc(charcell, renderer=pydoc.plaintext)
+    for documented in ["FEATURE_NAMES", "column_0 .. column_45", "row_0 .. row_89", "centre_column",
+                       "centre_row", "area", "direction_0 .. direction_7", "4 down", "def features",
+                       "def cells", "def frame", "class SourcesFailed", "class SampleInfo"]:
+        assert documented.replace("def ", "") in text, documented
+
+
+def test_features_are_the_records_numbers_for_files_folders_and_arrays(folder):
+    root, paths = folder
+    # Chain codes of every length, an empty one between two others, so that
+    # no record's direction counts spill into its neighbour's.
+    sources = [str(root), paths[1], bar(), WHITE, bar(across=False)]
+    records = charcell.measure_many(sources)
+    X, y, info = charcell.features(sources, jobs=2)
+    assert X.dtype == np.int32 and X.shape == (len(records), 147) == (len(paths) + 4, 147)
+    assert X.tolist() == [expected_row(r) for r in records]
+    assert (X[:, 139:].sum(axis=1) == [r["chain_length"] for r in records]).all()
+    assert X[len(paths) + 2, 139:].tolist() == [0] * 8 and X[len(paths) + 1, 139:].sum() > 0
+    found = [path for path, _ in charcell.list_pictures([str(root)])]
+    assert list(info) == [(p, None) for p in found + [paths[1]]] + [(None, 0), (None, 1), (None, 2)]
+    assert info.failures == []
+    assert y.dtype == object and y.tolist() == [None] * len(records)
+
+
+def test_an_array_of_pictures_is_many_sources():
+    stack = np.stack([bar(), WHITE, bar(across=False)])
+    X, _, info = charcell.features(stack, road="normalise threshold 128")
+    assert X.tolist() == charcell.features(list(stack), road="normalise threshold 128")[0].tolist()
+    assert list(info) == [(None, 0), (None, 1), (None, 2)]
+    colour = np.repeat(stack[..., None], 3, axis=3)
+    assert charcell.features(colour)[0].tolist() == charcell.features(stack)[0].tolist()
+
+
+def test_labels_and_indices_of_container_samples_follow_their_rows(monkeypatch, folder):
+    # Samples of a container carry index and label; pictures neither.
+    _, paths = folder
+
+    def with_labels(sources, *args, **kwargs):
+        records = charcell.measure_many(sources, *args, **kwargs)
+        for i, record in enumerate(records[:3]):
+            record.update(path="set.gnt", index=i, label="一二三"[i], label_code=0xA440 + i)
+        records[1] = {"path": "set.gnt", "index": 1, "error": "the sample is cut short"}
+        return records
+
+    monkeypatch.setattr(matrices, "measure_many", with_labels)
+    X, y, info = charcell.features(paths[:4], errors="skip")
+    assert y.tolist() == ["一", "三", None] and list(info) == [("set.gnt", 0), ("set.gnt", 2), (paths[3], None)]
+    assert info.failures == [("set.gnt", 1, "the sample is cut short")]
+    with pytest.raises(charcell.SourcesFailed, match=r"set\.gnt\[1\]: the sample is cut short"):
+        charcell.features(paths[:4])
+    table = charcell.frame(paths[:4], errors="skip")
+    assert table["label"].tolist() == ["一", "三", None]
+    assert table["index"].tolist()[:2] == [0, 2] and table["index"].isna().tolist() == [False, False, True]
+
+
+def test_container_samples_give_their_labels_and_indices(tmp_path):
+    import containers
+
+    manifest = containers.write_all(str(tmp_path))
+    expected = [(str(tmp_path / name), sample["index"], sample["label"])
+                for name in sorted(manifest) for sample in manifest[name]]
+    # A container given as a file and the folders holding the others.
+    sources = [str(tmp_path / "casia" / "1001-c.gnt"), str(tmp_path / "etl"), str(tmp_path / "mnist"),
+               str(tmp_path / "tar")]
+    records = charcell.measure_many(sources)
+    X, y, info = charcell.features(sources, jobs=2)
+    assert [(path, index, label) for (path, index), label in zip(info, y)] == expected
+    assert X.tolist() == [expected_row(r) for r in records]
+    table = charcell.frame(sources)
+    assert table["label"].tolist() == y.tolist() and table["index"].tolist() == [i for _, i, _ in expected]
+
+
+@pytest.mark.parametrize("call", [charcell.features, charcell.cells, charcell.frame])
+def test_failures_raise_all_together_or_are_left_out_and_listed(folder, broken, call):
+    _, paths = folder
+    bad, missing = broken
+    sources = [paths[0], bad, bar(), missing, paths[1]]
+    with pytest.raises(charcell.SourcesFailed) as raised:
+        call(sources)
+    assert [(path, index) for path, index, _ in raised.value.failures] == [(bad, None), (missing, None)]
+    assert bad in str(raised.value) and missing in str(raised.value) and "2 of the sources failed" in str(raised.value)
+    assert all(error for _, _, error in raised.value.failures)
+
+    result = call(sources, errors="skip")
+    good = charcell.features([paths[0], bar(), paths[1]])[0]
+    if call is charcell.frame:
+        assert result[list(charcell.FEATURE_NAMES)].to_numpy().tolist() == good.tolist()
+        assert result["path"].tolist() == [paths[0], None, paths[1]]
+        failures = result.attrs["failures"]
+    else:
+        values, y, info = result
+        assert len(values) == len(y) == len(info) == 3
+        if call is charcell.features:
+            assert values.tolist() == good.tolist()
+        assert list(info) == [(paths[0], None), (None, 0), (paths[1], None)]
+        failures = info.failures
+    assert [(path, index) for path, index, _ in failures] == [(bad, None), (missing, None)]
+    assert "No such file" in failures[1][2]
+
+    with pytest.raises(ValueError, match="errors"):
+        call(sources, errors="ignore")
+
+
+def test_nothing_measured_is_an_empty_matrix_not_an_error(broken):
+    X, y, info = charcell.features(list(broken), errors="skip")
+    assert X.shape == (0, 147) and X.dtype == np.int32 and len(y) == 0 and len(info.failures) == 2
+    stack, y, info = charcell.cells([], errors="skip")
+    assert stack.shape == (0, 90, 46) and stack.dtype == np.uint8 and len(y) == 0 == len(info)
+    with pytest.raises(TypeError, match="list"):
+        charcell.features(broken[0])
+
+
+def test_cells_are_the_cells_of_the_same_rows_as_the_features(folder):
+    root, paths = folder
+    sources = [str(root), paths[2], bar(), str(root)]
+    stack, y, info = charcell.cells(sources, road="normalise threshold otsu thin")
+    X, y_features, info_features = charcell.features(sources, road="normalise threshold otsu thin")
+    assert stack.shape == (len(X), 90, 46) and stack.dtype == np.uint8
+    assert list(info) == list(info_features) and y.tolist() == y_features.tolist()
+    for one, (path, index) in zip(stack, info):
+        source = bar() if path is None else path
+        assert np.array_equal(one, charcell.cell(source, "normalise threshold otsu thin"))
+    # The area counts the cell's black pixels, row for row.
+    assert ((stack == 0).sum(axis=(1, 2)) == X[:, 138]).all()
+
+
+def test_frame_holds_the_features_and_the_chain_code_as_text(folder):
+    _, paths = folder
+    sources = paths[:3] + [WHITE]
+    table = charcell.frame(sources, road="normalise threshold 128")
+    X, _, _ = charcell.features(sources, road="normalise threshold 128")
+    records = charcell.measure_many(sources, "normalise threshold 128")
+    assert list(table.columns) == ["path", "index", "label"] + list(charcell.FEATURE_NAMES) + ["chain_code"]
+    assert table[list(charcell.FEATURE_NAMES)].to_numpy().tolist() == X.tolist()
+    assert all(str(t) == "int32" for t in table[list(charcell.FEATURE_NAMES)].dtypes)
+    assert table["chain_code"].tolist() == [",".join(map(str, r["chain_code"].tolist())) for r in records]
+    assert table["chain_code"].iloc[3] == "" and table["path"].tolist() == paths[:3] + [None]
+    assert table["index"].tolist()[3] == 0 and table["index"].isna().tolist() == [True] * 3 + [False]
+    assert table["label"].isna().all()
+
+
+def test_importing_charcell_imports_neither_pandas_nor_scikit_learn(folder):
+    _, paths = folder
+    script = ("import sys, charcell; charcell.features(%r); charcell.cells(%r);"
+              "print('pandas' in sys.modules, 'sklearn' in sys.modules)" % (paths[:1], paths[:1]))
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.split() == ["False", "False"]
