@@ -358,3 +358,22 @@ def test_samples_of_a_container_measure_as_the_batch_measures_them(tmp_path):
             batch = json.loads(line)
             assert without_path(charcell.measure(picture)) == \
                 {k: v for k, v in batch.items() if k not in ("path", "index", "label", "label_code")}
+
+
+def test_measure_many_copies_an_array_only_when_a_worker_takes_it(tmp_path):
+    # 150 grey arrays of 1000 x 1000 hold 150 MB; copied whole before the work
+    # (as 24-bit pictures) they would take three times that again.
+    import subprocess
+    import sys
+    script = tmp_path / "peak.py"
+    script.write_text(
+        "import resource, numpy as np, charcell\n"
+        "arrays = [np.full((1000, 1000), 200, dtype=np.uint8) for _ in range(150)]\n"
+        "for a in arrays: a[300:700, 480:520] = 10\n"
+        "before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+        "records = charcell.measure_many(arrays, jobs=2)\n"
+        "assert all('error' not in r for r in records)\n"
+        "print((resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) // 1024)\n")
+    run = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert int(run.stdout) < 100, "measure_many grew the peak by %s MB" % run.stdout.strip()
