@@ -15,6 +15,8 @@ packages=(
   # what the tests alone use: the README's pipeline, the record schema, and
   # the Debian package they unpack
   parallel python3-jsonschema dpkg
+  # the installed manual pages, read with man -l
+  man-db
   # the Python module, its tests and the cluster it runs on
   pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed
   # the data-set calls, the scikit-learn transformer and the printed-characters

@@ -3,7 +3,8 @@
 # in scripts/mutants/ is a patch that puts one plausible slip into the code,
 # described in its first line. One at a time, it is applied to a scratch copy
 # of this checkout (as it stands, committed or not), the copy is rebuilt
-# incrementally and the engine's tests are run through ctest; a mutant is
+# incrementally and the tests of the engine and of the front ends' test
+# program (the records' writer among them) are run through ctest; a mutant is
 # caught when a test fails, missed when they all pass. Not part of the test
 # command.
 #
@@ -52,26 +53,27 @@ sync_copy() {
 
 build_copy() {
   cmake -S "$copy" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHARCELL_BENCH=OFF >"$1" 2>&1 &&
-    cmake --build "$build" -j"$jobs" --target charcell-engine-tests >>"$1" 2>&1
+    cmake --build "$build" -j"$jobs" --target charcell-engine-tests charcell-frontend-tests >>"$1" 2>&1
 }
 
-# The numbers ctest gives the tests of the engine's test program.
-engine_tests() {
+# The numbers ctest gives the tests of the engine's and the front ends' test
+# programs.
+guarding_tests() {
   ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
 import json, sys
 tests = json.load(sys.stdin)["tests"]
 print(",".join(str(n) for n, test in enumerate(tests, 1)
-               if test.get("command") and test["command"][0].endswith("/charcell-engine-tests")))'
+               if test.get("command") and test["command"][0].endswith(("/charcell-engine-tests", "/charcell-frontend-tests"))))'
 }
 
 run_tests() {
   ctest --test-dir "$build" -j"$jobs" --timeout 300 --stop-on-failure --output-on-failure \
-    -I "0,0,0,$(engine_tests)" >>"$1" 2>&1
+    -I "0,0,0,$(guarding_tests)" >>"$1" 2>&1
 }
 
 sync_copy
 if ! build_copy "$logs/unchanged.log" || ! run_tests "$logs/unchanged.log"; then
-  echo "The engine's tests fail without any mutant: see $logs/unchanged.log" >&2
+  echo "The tests fail without any mutant: see $logs/unchanged.log" >&2
   exit 2
 fi
 

@@ -3,6 +3,8 @@ Debian package, each run from where it was installed. Run by CTest with
 CHARCELL_BUILD, CHARCELL_SOURCE and CHARCELL_VERSION in the environment."""
 import json
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -46,7 +48,79 @@ class Installed(unittest.TestCase):
         self.assertIn("\nIcon=charcell\n", desktop)
         self.assertTrue(os.path.isfile(os.path.join(prefix, "share", "icons", "hicolor", "scalable", "apps",
                                                     "charcell.svg")))
+        self.check_manual_pages(prefix, cli)
+        self.check_completion(prefix, cli)
         self.check_python_module(prefix, record)
+
+    def check_manual_pages(self, prefix, cli):
+        """Every option and command the two usages list is on the installed page."""
+        pages = os.path.join(prefix, "share", "man", "man1")
+
+        def read(name):
+            found = [f for f in (name + ".gz", name) if os.path.isfile(os.path.join(pages, f))]
+            self.assertTrue(found, "no %s in %s" % (name, pages))
+            # Wide enough that no line is broken inside a word.
+            shown = subprocess.run(["man", "-l", os.path.join(pages, found[0])], capture_output=True, check=True,
+                                   env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="250"))
+            return shown.stdout.decode()
+
+        page = read("charcell-cli.1")
+        self.assertIn("charcell-cli - ", page)
+        replay = subprocess.run([cli, "--help"], capture_output=True, check=True).stdout.decode()
+        batch = subprocess.run([cli, "batch", "--help"], capture_output=True, check=True).stdout.decode()
+        options = set(re.findall(r"(?<![\w*-])(--?[A-Za-z0-9][\w-]*)", replay + batch))
+        commands = set(re.findall(r"^  ([a-z][a-z-]*)", replay, re.MULTILINE))
+        self.assertTrue({"--verbose", "--version", "--road", "--null", "-0", "--label-map"} <= options, options)
+        self.assertTrue({"open", "normalise", "thin", "save-jpeg"} <= commands, commands)
+        for word in sorted(options | commands):
+            with self.subTest(word=word):
+                self.assertRegex(page, r"(?<![\w-])%s(?![\w-])" % re.escape(word))
+        self.assertIn("charcell - ", read("charcell.1"))
+
+    def complete(self, script, words, cwd):
+        """What the installed completion offers for the last of `words`, the word being typed."""
+        program = ("source %s\nfunction=$(complete -p charcell-cli | sed -n 's/.* -F \\([^ ]*\\) .*/\\1/p')\n"
+                   "COMP_WORDS=(%s)\nCOMP_CWORD=%d\n\"$function\"\nprintf '%%s\\n' \"${COMPREPLY[@]}\"\n"
+                   % (shlex.quote(script), " ".join(shlex.quote(w) for w in words), len(words) - 1))
+        run = subprocess.run(["bash", "--norc", "--noprofile", "-c", program], capture_output=True, check=True,
+                             cwd=cwd)
+        self.assertEqual(run.stderr, b"")
+        return set(run.stdout.decode().splitlines()) - {""}
+
+    def check_completion(self, prefix, cli):
+        script = os.path.join(prefix, "share", "bash-completion", "completions", "charcell-cli")
+        self.assertTrue(os.path.isfile(script), script)
+        road = {"normalise", "threshold", "grey", "negative", "contour", "highpass", "thin"}
+        replay = road | {"open", "otsu", "features", "chaincode", "save-features", "save-image", "save-jpeg"}
+        batch = subprocess.run([cli, "batch", "--help"], capture_output=True, check=True).stdout.decode()
+        batch_options = {o for pair in re.findall(r"^  (-[\w-]+)(?:, (--[\w-]+))?", batch, re.MULTILINE)
+                         for o in pair if o}
+        work = tempfile.mkdtemp(dir=self.dir)
+        os.makedirs(os.path.join(work, "sub"))
+        for name in ("pic.bmp", "sa.bmp"):
+            open(os.path.join(work, name), "wb").close()
+        cases = [
+            (["charcell-cli", ""], replay | {"batch"}),
+            (["charcell-cli", "open", "x.bmp", "normalise", ""], replay),
+            (["charcell-cli", "open", "x.bmp", "th"], {"threshold", "thin"}),
+            (["charcell-cli", "threshold", ""], {"otsu"}),
+            (["charcell-cli", "--v"], {"--verbose", "--version"}),
+            (["charcell-cli", "batch", "-"], batch_options),
+            (["charcell-cli", "batch", "--road", ""], road),
+            (["charcell-cli", "batch", "--road", "'normalise thr"], {"'normalise threshold"}),
+            (["charcell-cli", "batch", "--road", "normalise threshold "], {"normalise threshold otsu"}),
+            # Files after a FILE, folders alone after a DIR.
+            (["charcell-cli", "open", "p"], {"pic.bmp"}),
+            (["charcell-cli", "open", "x.bmp", "save-jpeg", "s"], {"sa.bmp", "sub"}),
+            (["charcell-cli", "open", "x.bmp", "save-features", "s"], {"sub"}),
+            (["charcell-cli", "batch", "--jsonl", "p"], {"pic.bmp"}),
+            (["charcell-cli", "batch", "--out", "s"], {"sub"}),
+            (["charcell-cli", "batch", "--charts", "p"], {"pic.bmp"}),
+        ]
+        self.assertTrue({"--label-from-folder", "--null", "-0", "--jsonl"} <= batch_options, batch_options)
+        for words, offered in cases:
+            with self.subTest(words=words):
+                self.assertEqual(self.complete(script, words, work), offered)
 
     def check_python_module(self, prefix, batch_record):
         """The module where Debian's Python looks under that prefix, measuring as the batch."""

@@ -348,6 +348,18 @@ class TrustedRecords(Pictures):
         row = next(csv.DictReader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
         self.assertEqual(codecs.escape_decode(row["path"].encode())[0], name)
 
+    def test_a_name_with_control_characters_quotes_and_backslashes_is_one_valid_line(self):
+        work = tempfile.mkdtemp(dir=self.dir).encode()
+        name = os.path.join(work, b"\x01 \x1f \t \n \r \" \\ \x7f \xff \xe4\xb8\xad.bmp")
+        shutil.copy(self.bmp[0], name)
+        result = subprocess.run([CLI.encode(), b"batch", b"--jsonl", b"-", name], capture_output=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.split(b"\n")
+        self.assertEqual(lines[1:], [b""], "one record on one line: %r" % result.stdout)
+        record = json.loads(lines[0].decode("utf-8"))  # strict: a raw control character is refused
+        self.assertEqual(os.fsencode(record["path"]), name)
+        self.assertGreater(record["area"], 0)
+
     def test_a_nul_separated_list_an_entry_without_end_and_one_holding_nuls(self):
         listing = subprocess.run(["find", os.path.join(self.data, "a"), "-name", "*.png", "-print0"],
                                  capture_output=True, check=True).stdout
