@@ -16,11 +16,14 @@
 namespace charcell {
 namespace {
 
-// "JPEG error #" and the decoder's message number.
+// "JPEG error #", the decoder's message number, ": " and the decoder's text.
 bool IsDecoderFault(const std::string& message) {
   constexpr std::string_view prefix = "JPEG error #";
-  return message.starts_with(prefix) && message.size() > prefix.size() &&
-         std::all_of(message.begin() + prefix.size(), message.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const std::size_t colon = message.find(": ", prefix.size());
+  return message.starts_with(prefix) && colon != std::string::npos && colon > prefix.size() &&
+         colon + 2 < message.size() &&
+         std::all_of(message.begin() + prefix.size(), message.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool RefusedAsItShouldBe(const std::string& message) {
