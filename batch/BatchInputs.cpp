@@ -133,12 +133,7 @@ std::optional<InputPicture> BatchInputs::File(InputPicture picture) {
 }
 
 std::optional<InputPicture> BatchInputs::NextSample() {
-  std::optional<ContainerItem> item;
-  try {
-    item = container_->Next();
-  } catch (const std::exception& failure) {  // a stream that fails outside a sample's own reading
-    item = FailedSample{0, ErrorBoxText(failure.what())};
-  }
+  std::optional<ContainerItem> item = container_->Next();
   if (!item) {
     container_.reset();
     return std::nullopt;

@@ -41,8 +41,8 @@ std::optional<ContainerItem> ContainerReader::Next() {
   std::optional<ContainerItem> item;
   try {
     item = ReadItem();
-  } catch (const Failure& failure) {
-    item = FailedSample{0, failure.what()};
+  } catch (const std::exception& failure) {  // the reader's own, or the stream's
+    item = FailedSample{0, ErrorBoxText(failure.what())};
     ended_ = true;
   }
   if (!item) {

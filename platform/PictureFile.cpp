@@ -27,12 +27,6 @@ namespace {
 constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
 
-std::string Extension(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return path.substr(dot + 1);
-}
 
 std::string Lowercase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -49,7 +43,7 @@ std::optional<PictureKind> KindOfExtension(const std::string& extension) {
 }
 
 Failure UnknownExtension(const std::string& path) {
-  return Failure("Unknown picture file extension (." + Extension(path) + ")", FailureKind::NotAPicture);
+  return Failure("Unknown picture file extension (." + FileExtension(path) + ")", FailureKind::NotAPicture);
 }
 
 // A name that Qt's readers know, holding something none of them takes.
@@ -110,14 +104,21 @@ std::string ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
+std::string FileExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return path.substr(dot + 1);
+}
+
 PictureKind PictureKindOf(const std::string& path) {
-  const std::optional<PictureKind> kind = KindOfExtension(Extension(path));
+  const std::optional<PictureKind> kind = KindOfExtension(FileExtension(path));
   if (!kind) throw UnknownExtension(path);
   return *kind;
 }
 
 bool HasPictureKind(const std::string& path) {
-  return KindOfExtension(Extension(path)).has_value();
+  return KindOfExtension(FileExtension(path)).has_value();
 }
 
 Bitmap LoadPicture(const std::string& path, PictureKind kind) {
@@ -149,7 +150,7 @@ Bitmap DecodePictureOfAnyFormat(const std::string& bytes, const std::string& nam
   // JPEG content goes to the program's own decoder whatever the file is
   // called, so that its limits and its refusal of data cut short hold.
   if (bytes.rfind("\xFF\xD8", 0) == 0) return DecodeJpeg(bytes);
-  return DecodeWithQt(bytes, "", QtReadsExtension(Extension(name)) ? NotAPicture(name) : UnknownExtension(name),
+  return DecodeWithQt(bytes, "", QtReadsExtension(FileExtension(name)) ? NotAPicture(name) : UnknownExtension(name),
                       Failure("The picture in " + name + " cannot be read.", FailureKind::Refused, name));
 }
 

@@ -18,6 +18,10 @@ std::string ReadFileBytes(const std::string& path);
 // "Unknown picture file extension (.%s)" with the extension without its dot.
 PictureKind PictureKindOf(const std::string& path);
 
+// The extension of the file name (of its last part), without its dot; empty
+// when there is none.
+std::string FileExtension(const std::string& path);
+
 // True when the file name's extension names one of the kinds above.
 bool HasPictureKind(const std::string& path);
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string_view>
 #include <vector>
 
 namespace charcell {
@@ -24,12 +23,6 @@ std::vector<std::string> KnownExtensions() {
   }
 }
 
-std::string ExtensionOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return path.substr(dot + 1);
-}
 
 }  // namespace
 
@@ -42,7 +35,7 @@ bool QtReadsExtension(const std::string& extension) {
 }
 
 bool LooksLikePictureName(const std::string& path) {
-  return HasPictureKind(path) || QtReadsExtension(ExtensionOf(path));
+  return HasPictureKind(path) || QtReadsExtension(FileExtension(path));
 }
 
 }  // namespace charcell
