@@ -5,10 +5,11 @@ warm, median of five runs of each):
 
 - charcell.measure_many over the 2000 files against charcell-cli batch
   writing their JSON lines (target: at most 1.2 times the batch's time);
-- charcell.measure called in a Python loop against a road of the same steps
-  in OpenCV-Python: read, bilinear resize to 46 x 90, grey levels, Otsu's
-  threshold, column and row counts, and a Freeman chain code of the outer
-  contour (target: at least 5 times faster a character).
+- charcell.measure called in a Python loop against a careful OpenCV-Python
+  user's road of the same steps in a loop (bench/opencv_peer.py: read,
+  bilinear resize to 46 x 90, grey levels, Otsu's threshold, column, row and
+  centre counts, area, and the outer contour's chain code turned into
+  directions by one NumPy lookup; target: at least 2 times faster).
 
 OpenCV-Python is optional (Debian's python3-opencv); without it the second
 comparison prints the module's time alone. Run from the project folder after
@@ -24,6 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_characters  # noqa: E402
+import opencv_peer  # noqa: E402
 
 COUNT = 2000
 LOOPED = 500  # pictures measured one call at a time
@@ -37,30 +39,6 @@ def median_time(run):
         run()
         times.append(time.perf_counter() - start)
     return statistics.median(times)
-
-
-def opencv_road(cv2, np):
-    """The same steps in OpenCV, as a user without charcell would write them."""
-    # Freeman directions as charcell numbers them: 0 east, counter-clockwise.
-    directions = {(1, 0): 0, (1, -1): 1, (0, -1): 2, (-1, -1): 3, (-1, 0): 4, (-1, 1): 5, (0, 1): 6, (1, 1): 7}
-
-    def measure(path):
-        picture = cv2.imread(path, cv2.IMREAD_COLOR)
-        cell = cv2.resize(picture, (46, 90), interpolation=cv2.INTER_LINEAR)
-        grey = cv2.cvtColor(cell, cv2.COLOR_BGR2GRAY)
-        threshold, binary = cv2.threshold(grey, 0, 255, cv2.THRESH_BINARY + cv2.THRESH_OTSU)
-        black = binary == 0
-        columns, rows = black.sum(axis=0), black.sum(axis=1)
-        contours, _ = cv2.findContours(black.astype(np.uint8), cv2.RETR_EXTERNAL, cv2.CHAIN_APPROX_NONE)
-        chain = []
-        if contours:
-            points = max(contours, key=len)[:, 0, :]
-            steps = np.diff(points, axis=0)
-            chain = [directions.get((int(dx), int(dy)), 0) for dx, dy in steps]
-        return {"threshold": int(threshold), "columns": columns, "rows": rows, "area": int(black.sum()),
-                "chain_code": chain}
-
-    return measure
 
 
 def main():
@@ -82,18 +60,14 @@ def main():
     looped = files[:LOOPED]
     loop_time = median_time(lambda: [charcell.measure(f) for f in looped]) / LOOPED
 
-    print(f"pictures:              {len(files)} of 160 x 240, {os.cpu_count()} cores")
+    print(f"pictures:              {len(files)} of 160 x 240, {os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}")
     print(f"charcell-cli batch:    {batch_time:.3f} s")
     print(f"measure_many:          {many_time:.3f} s (ratio to the batch {many_time / batch_time:.2f})")
     print(f"measure in a loop:     {loop_time * 1e3:.3f} ms a character")
-    try:
-        import cv2
-        import numpy as np
-    except ImportError:
+    if opencv_peer.cv2 is None:
         print("OpenCV road:           not measured (python3-opencv is not installed)")
         return
-    road = opencv_road(cv2, np)
-    opencv_time = median_time(lambda: [road(f) for f in looped]) / LOOPED
+    opencv_time = median_time(lambda: opencv_peer.measure_files(looped)) / LOOPED
     print(f"OpenCV road:           {opencv_time * 1e3:.3f} ms a character "
           f"(measure is {opencv_time / loop_time:.1f} times faster)")
 
