@@ -155,7 +155,7 @@ std::optional<InputPicture> BatchInputs::NextSample() {
     if (error == std::errc() && end == code.data() + code.size() && number < labels_.classNames.size())
       picture.source.label = labels_.classNames[number];
   }
-  picture.pixels = [bitmap = std::move(sample.picture)] { return bitmap; };
+  picture.pixels = [held = std::move(sample.picture)] { return held; };
   return picture;
 }
 

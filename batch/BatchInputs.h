@@ -12,14 +12,14 @@
 #include "batch/BatchRecord.h"
 #include "batch/Containers.h"
 #include "batch/FileDigests.h"
-#include "platform/Bitmap.h"
+#include "platform/GreyLevels.h"
 
 namespace charcell {
 
 // The pixels of a picture a front end holds in memory, made into a picture by
 // the worker that measures it, so that a long list of them is never copied
 // whole.
-using HeldPixels = std::function<Bitmap()>;
+using HeldPixels = std::function<HeldPicture()>;
 
 // What a front end names: a path (a picture file, a folder, "-" for a list),
 // or a picture it holds, reported under `path` (empty when it has none).

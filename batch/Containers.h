@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Bitmap.h"
+#include "platform/GreyLevels.h"
 
 #include <cstddef>
 #include <optional>
@@ -32,7 +32,7 @@ struct ContainerSample {
   std::size_t index = 0;             // in its container, from 0, failures counted
   std::optional<std::string> label;  // UTF-8; nothing when there is none or the code names no character
   std::string labelCode;             // as stored: "B0A1" (GNT tag), "3021" (JIS code), "7" (class); may be empty
-  Bitmap picture;                    // 24 bits a pixel, ink black on white paper
+  HeldPicture picture;               // grey levels or 24 bits a pixel, ink black on white paper
 };
 
 // A sample that could not be read, with the reason why.

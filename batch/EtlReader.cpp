@@ -1,6 +1,6 @@
 #include "batch/EtlReader.h"
 
-#include "batch/GreyPicture.h"
+#include "platform/GreyLevels.h"
 #include "platform/Failure.h"
 
 #include <string>
@@ -70,7 +70,7 @@ std::optional<ContainerItem> EtlReader::ReadItem() {
   ContainerSample sample;
   sample.labelCode = CodeInHex(std::span(&record_[2], 2));
   sample.label = codes_.Character(static_cast<std::uint16_t>(record_[2] << 8 | record_[3]));
-  sample.picture = GreyPicture(layout.width, layout.height, levels_);
+  sample.picture = GreyLevels{layout.width, layout.height, levels_};
   return sample;
 }
 

@@ -1,6 +1,6 @@
 #include "batch/GntReader.h"
 
-#include "batch/GreyPicture.h"
+#include "platform/GreyLevels.h"
 #include "platform/Failure.h"
 #include "platform/PictureLimits.h"
 
@@ -55,7 +55,7 @@ std::optional<ContainerItem> GntReader::ReadItem() {
   ContainerSample sample;
   sample.labelCode = CodeInHex(std::span(&header[4], 2));
   sample.label = tags_.Character(header[4], header[5]);
-  sample.picture = GreyPicture(static_cast<int>(width), static_cast<int>(height), levels_);
+  sample.picture = GreyLevels{static_cast<int>(width), static_cast<int>(height), levels_};
   return sample;
 }
 

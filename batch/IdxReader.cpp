@@ -1,6 +1,6 @@
 #include "batch/IdxReader.h"
 
-#include "batch/GreyPicture.h"
+#include "platform/GreyLevels.h"
 #include "platform/Failure.h"
 #include "platform/PictureLimits.h"
 
@@ -86,7 +86,7 @@ std::optional<ContainerItem> IdxReader::ReadItem() {
     sample.labelCode = std::to_string(label[0]);
     sample.label = sample.labelCode;
   }
-  sample.picture = GreyPicture(static_cast<int>(columns_), static_cast<int>(rows_), levels_);
+  sample.picture = GreyLevels{static_cast<int>(columns_), static_cast<int>(rows_), levels_};
   return sample;
 }
 

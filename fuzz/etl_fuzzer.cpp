@@ -47,13 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(sample->labelCode == fuzz::Hex(record[2], record[3]));
     const int width = f.bits == 1 ? 64 : 128;
     const int height = f.bits == 1 ? 63 : 127;
-    FUZZ_EXPECT(sample->picture.Width() == width && sample->picture.Height() == height);
+    const GreyLevels& levels = fuzz::LevelsOf(sample->picture);
+    FUZZ_EXPECT(levels.width == width && levels.height == height);
     const std::uint8_t* picture = record + f.pictureAt;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const int bit = y * width + x;
         const int stored = f.bits == 1 ? picture[bit / 8] >> (7 - bit % 8) & 1 : picture[bit / 2] >> (bit % 2 ? 0 : 4) & 0xF;
-        FUZZ_EXPECT(fuzz::GreyAt(sample->picture, x, y) == (f.bits == 1 ? (stored ? 0 : 255) : 255 - 17 * stored));
+        FUZZ_EXPECT(fuzz::GreyAt(levels, x, y) == (f.bits == 1 ? (stored ? 0 : 255) : 255 - 17 * stored));
       }
   }
   return 0;

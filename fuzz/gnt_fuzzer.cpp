@@ -1,10 +1,12 @@
 // Any bytes as a GNT file. Up to the first failure the samples must be the
 // file itself: each sample's size field, tag, width, height and grey levels,
 // one after another, are the bytes read; a file without failures is used up
-// to its last byte.
+// to its last byte. The first sample's grey levels, on the road of their
+// own, give the record of the 24-bit picture they stand for.
 
 #include "batch/ByteStream.h"
 #include "batch/GntReader.h"
+#include "road/CharacterRoad.h"
 #include "support/ContainerCheck.h"
 
 #include <cstddef>
@@ -25,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       failed = true;
       break;
     }
-    const int width = sample->picture.Width();
-    const int height = sample->picture.Height();
+    const GreyLevels& levels = fuzz::LevelsOf(sample->picture);
+    const int width = levels.width;
+    const int height = levels.height;
     const std::size_t length = 10 + static_cast<std::size_t>(width) * height;
     FUZZ_EXPECT(at + length <= size);
     const auto* p = data + at;
@@ -34,7 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(sample->labelCode == fuzz::Hex(p[4], p[5]));
     FUZZ_EXPECT((p[6] | p[7] << 8) == width && (p[8] | p[9] << 8) == height);
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) FUZZ_EXPECT(fuzz::GreyAt(sample->picture, x, y) == p[10 + y * width + x]);
+      for (int x = 0; x < width; ++x) FUZZ_EXPECT(fuzz::GreyAt(levels, x, y) == p[10 + y * width + x]);
+    if (at == 0) {
+      const PictureStep usual[] = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}};
+      const auto ws = Workspace::Create();
+      FUZZ_EXPECT(MeasureCharacter(*ws, levels, "", usual) == MeasureCharacter(*ws, BitmapOfGreyLevels(levels), "", usual));
+    }
     at += length;
   }
   FUZZ_EXPECT(failed || at == size);

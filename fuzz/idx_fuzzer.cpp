@@ -33,13 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto field = [&](int at) {
       return static_cast<std::size_t>(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
     };
-    const int width = sample->picture.Width();
-    const int height = sample->picture.Height();
+    const GreyLevels& levels = fuzz::LevelsOf(sample->picture);
+    const int width = levels.width;
+    const int height = levels.height;
     FUZZ_EXPECT(field(12) == static_cast<std::size_t>(width) && field(8) == static_cast<std::size_t>(height));
     const std::size_t start = 16 + sample->index * width * height;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        FUZZ_EXPECT(fuzz::GreyAt(sample->picture, x, y) == 255 - header[start + y * width + x]);
+        FUZZ_EXPECT(fuzz::GreyAt(levels, x, y) == 255 - header[start + y * width + x]);
     if (labelsSize) {
       const std::string number = std::to_string(static_cast<unsigned char>(labels[8 + sample->index]));
       FUZZ_EXPECT(sample->labelCode == number && sample->label == number);

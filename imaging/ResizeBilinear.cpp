@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace charcell {
@@ -35,7 +38,8 @@ SourceRows SourceRowsOf(int y, double yScale, int sourceHeight) {
 }
 
 // Every destination row takes the same source bytes of its two rows with the
-// same fractions: value i of a row is channel i % 3 of column i / 3.
+// same fractions: value i of a row is channel i % channels of column
+// i / channels (three for a 24-bit picture, one for grey levels).
 struct ValueColumns {
   std::vector<std::int32_t> here;   // byte offset of the left neighbour
   std::vector<std::int32_t> right;  // of the right one, or of the left one on the last column
@@ -75,19 +79,20 @@ std::vector<ValueColumns::Shuffle> ShufflesOf(const ValueColumns& columns) {
   return shuffles;
 }
 
-ValueColumns ColumnsOf(int sourceWidth, int destinationWidth) {
+ValueColumns ColumnsOf(int sourceWidth, int destinationWidth, int channels) {
   const double xScale = static_cast<double>(destinationWidth) / sourceWidth;
+  const auto values = static_cast<std::size_t>(channels) * static_cast<std::size_t>(destinationWidth);
   ValueColumns columns;
-  columns.here.reserve(3 * static_cast<std::size_t>(destinationWidth));
-  columns.right.reserve(3 * static_cast<std::size_t>(destinationWidth));
-  columns.fx.reserve(3 * static_cast<std::size_t>(destinationWidth));
+  columns.here.reserve(values);
+  columns.right.reserve(values);
+  columns.fx.reserve(values);
   for (int x = 0; x < destinationWidth; ++x) {
     const double sx = SourceCoordinate(x, xScale);
     const int ix = static_cast<int>(std::floor(sx));
     const bool lastColumn = ix == sourceWidth - 1;
-    for (int k = 0; k < 3; ++k) {
-      columns.here.push_back(3 * ix + k);
-      columns.right.push_back((lastColumn ? 3 * ix : 3 * ix + 3) + k);
+    for (int k = 0; k < channels; ++k) {
+      columns.here.push_back(channels * ix + k);
+      columns.right.push_back((lastColumn ? channels * ix : channels * ix + channels) + k);
       columns.fx.push_back(sx - ix);
     }
   }
@@ -203,43 +208,68 @@ __attribute__((target("avx2"))) void InterpolateRowShuffled(const ValueColumns& 
   for (; i < count; ++i) out[i] = Interpolate(row, below, columns.here[i], columns.right[i], columns.fx[i], fy);
 }
 
-}  // namespace
+// The rows of a source picture as the resampling reads them.
+struct SourceRowsView {
+  int width;     // in pixels
+  int height;
+  int channels;  // bytes a pixel
+  std::function<const std::uint8_t*(int)> row;
+};
 
-void ResizeBilinear(const Bitmap& source, Bitmap& destination, VectorLanes lanes) {
-  if (source.Empty() || destination.Empty()) return;
-  const int sw = source.Width();
-  const int sh = source.Height();
-  const int dw = destination.Width();
-  const int dh = destination.Height();
-  const double yScale = static_cast<double>(dh) / sh;
-  const ValueColumns columns = ColumnsOf(sw, dw);
-
-  // Every row but the last has the next one after it to read into (the
-  // shuffles need at least fifteen bytes of it); the last is read from a copy
-  // with room past its end.
+// Fills `height` destination rows of `width` pixels from the source, each row
+// through out(y). Every source row but the last has the next one after it to
+// read into (the shuffles need at least fifteen bytes of it); the last is
+// read from a copy with room past its end.
+void ResizeRows(const SourceRowsView& source, int width, int height, VectorLanes lanes,
+                const std::function<std::uint8_t*(int)>& out) {
+  const int sw = source.width;
+  const int sh = source.height;
+  const double yScale = static_cast<double>(height) / sh;
+  const ValueColumns columns = ColumnsOf(sw, width, source.channels);
+  const int rowBytes = source.channels * sw;
   const bool avx2 = lanes == VectorLanes::WhereAvailable && __builtin_cpu_supports("avx2");
-  const bool shuffled = avx2 && !columns.shuffles.empty() && 3 * sw >= 16;
+  const bool shuffled = avx2 && !columns.shuffles.empty() && rowBytes >= 16;
+  // A pixel's three channels at a time take a fourth byte past them.
+  const bool threeAtATime = avx2 && !shuffled && source.channels == 3;
   std::vector<std::uint8_t> lastRow;
-  if (avx2) {
-    lastRow.assign(3 * static_cast<std::size_t>(sw) + 16, 0);
-    std::memcpy(lastRow.data(), source.ScanLine(sh - 1), 3 * static_cast<std::size_t>(sw));
+  if (shuffled || threeAtATime) {
+    lastRow.assign(static_cast<std::size_t>(rowBytes) + 16, 0);
+    std::memcpy(lastRow.data(), source.row(sh - 1), static_cast<std::size_t>(rowBytes));
   }
-  const auto rowAt = [&](int j) { return avx2 && j == sh - 1 ? lastRow.data() : source.ScanLine(j); };
+  const auto rowAt = [&](int j) { return !lastRow.empty() && j == sh - 1 ? lastRow.data() : source.row(j); };
 
-  for (int y = 0; y < dh; ++y) {
-    std::uint8_t* out = destination.ScanLine(y);
+  for (int y = 0; y < height; ++y) {
     const SourceRows rows = SourceRowsOf(y, yScale, sh);
     const double fy = rows.fy;
     const std::uint8_t* row = rowAt(rows.row);
     const std::uint8_t* below = rowAt(rows.below);
     if (shuffled) {
-      InterpolateRowShuffled(columns, row, below, fy, out);
-    } else if (avx2) {
-      InterpolateRowAvx2(columns, row, below, fy, out);
+      InterpolateRowShuffled(columns, row, below, fy, out(y));
+    } else if (threeAtATime) {
+      InterpolateRowAvx2(columns, row, below, fy, out(y));
     } else {
-      InterpolateRow(columns, row, below, fy, out);
+      InterpolateRow(columns, row, below, fy, out(y));
     }
   }
+}
+
+}  // namespace
+
+void ResizeBilinear(const Bitmap& source, Bitmap& destination, VectorLanes lanes) {
+  if (source.Empty() || destination.Empty()) return;
+  ResizeRows({source.Width(), source.Height(), 3, [&](int y) { return source.ScanLine(y); }}, destination.Width(),
+             destination.Height(), lanes, [&](int y) { return destination.ScanLine(y); });
+}
+
+void ResizeBilinear(const GreyLevels& source, GreyLevels& destination, VectorLanes lanes) {
+  if (source.Empty() || destination.Empty()) return;
+  if (source.levels.size() < static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height))
+    throw std::invalid_argument("ResizeBilinear: " + std::to_string(source.levels.size()) + " grey levels for " +
+                                std::to_string(source.width) + " x " + std::to_string(source.height) + " pixels");
+  destination.levels.resize(static_cast<std::size_t>(destination.width) * destination.height);
+  ResizeRows({source.width, source.height, 1, [&](int y) { return source.Row(y); }}, destination.width,
+             destination.height, lanes,
+             [&](int y) { return destination.levels.data() + static_cast<std::size_t>(y) * destination.width; });
 }
 
 std::vector<bool> ResizeSourceRows(int sourceHeight, int destinationHeight) {

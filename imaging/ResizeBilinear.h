@@ -2,6 +2,7 @@
 
 #include "imaging/VectorLanes.h"
 #include "platform/Bitmap.h"
+#include "platform/GreyLevels.h"
 
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace charcell {
 // source, writes only inside the destination, and does nothing when either is
 // empty. Both ways of `lanes` give the same bytes.
 void ResizeBilinear(const Bitmap& source, Bitmap& destination, VectorLanes lanes = VectorLanes::WhereAvailable);
+
+// The same for grey levels: each level comes out as each channel of the
+// 24-bit picture they stand for would. The destination's width and height
+// set the scale; its levels are sized to them.
+void ResizeBilinear(const GreyLevels& source, GreyLevels& destination, VectorLanes lanes = VectorLanes::WhereAvailable);
 
 // The source rows ResizeBilinear reads to fill a destination of the given
 // height, by row: two for each destination row, fewer at the bottom edge.

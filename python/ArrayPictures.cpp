@@ -32,6 +32,16 @@ Bitmap PictureOf(const ArrayView& view) {
   return picture;
 }
 
+// A (height, width) array's levels, measured without widening them.
+GreyLevels LevelsOf(const ArrayView& view) {
+  GreyLevels grey{static_cast<int>(view.width), static_cast<int>(view.height), {}};
+  grey.levels.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
+  std::uint8_t* out = grey.levels.data();
+  for (py::ssize_t y = 0; y < view.height; ++y)
+    for (py::ssize_t x = 0; x < view.width; ++x) *out++ = view.base[y * view.rowStride + x * view.columnStride];
+  return grey;
+}
+
 }  // namespace
 
 HeldPixels PixelsOfArray(const py::array& array, bool bgr) {
@@ -59,7 +69,8 @@ HeldPixels PixelsOfArray(const py::array& array, bool bgr) {
                        (rgb ? 2 : 0) * channel,
                        channel,
                        (ndim == 3 && bgr ? 2 : 0) * channel};
-  return [view] { return PictureOf(view); };
+  if (ndim == 2) return [view] { return HeldPicture(LevelsOf(view)); };
+  return [view] { return HeldPicture(PictureOf(view)); };
 }
 
 }  // namespace charcell::python

@@ -13,12 +13,14 @@
 #include "batch/OpenContainer.h"
 #include "batch/Workers.h"
 #include "platform/Failure.h"
+#include "platform/GreyLevels.h"
 #include "python/ArrayPictures.h"
 #include "python/PythonErrors.h"
 #include "road/CharacterRoad.h"
 #include "road/RoadCell.h"
 #include "road/RoadWords.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -292,22 +294,23 @@ py::list ListPictures(const py::iterable& inputs) {
   return out;
 }
 
-// A picture as measure takes it back: (H, W) levels when every pixel is grey
-// (the samples of GNT, IDX and ETL files), else (H, W, 3) red, green, blue.
-py::array ArrayOfPicture(const Bitmap& picture) {
-  const int height = picture.Height(), width = picture.Width();
-  bool grey = true;
-  for (int y = 0; y < height && grey; ++y) {
-    const std::uint8_t* row = picture.ScanLine(y);
-    for (int x = 0; x < width && grey; ++x) grey = row[3 * x] == row[3 * x + 1] && row[3 * x] == row[3 * x + 2];
+// A picture as measure takes it back: (H, W) levels for grey levels (the
+// samples of GNT, IDX and ETL files) or a picture whose every pixel is grey,
+// else (H, W, 3) red, green, blue.
+py::array ArrayOfPicture(const HeldPicture& held) {
+  std::optional<GreyLevels> grey;
+  if (const auto* levels = std::get_if<GreyLevels>(&held)) {
+    grey = *levels;
+  } else {
+    grey = GreyLevelsOf(std::get<Bitmap>(held));
   }
   if (grey) {
-    py::array_t<std::uint8_t> levels({height, width});
-    auto out = levels.mutable_unchecked<2>();
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) out(y, x) = picture.ScanLine(y)[3 * x];
+    py::array_t<std::uint8_t> levels({grey->height, grey->width});
+    std::copy(grey->levels.begin(), grey->levels.end(), levels.mutable_data());
     return levels;
   }
+  const Bitmap& picture = std::get<Bitmap>(held);
+  const int height = picture.Height(), width = picture.Width();
   py::array_t<std::uint8_t> colour({height, width, 3});
   auto out = colour.mutable_unchecked<3>();
   for (int y = 0; y < height; ++y)

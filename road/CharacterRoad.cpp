@@ -5,8 +5,10 @@
 #include "imaging/Otsu.h"
 #include "imaging/ResizeBilinear.h"
 #include "pictures/OpenPicture.h"
+#include "platform/GreyLevels.h"
 
 #include <memory>
+#include <variant>
 
 namespace charcell {
 namespace {
@@ -30,14 +32,32 @@ bool ReadsOnlyTheCell(std::span<const PictureStep> steps) {
          steps[1].command == PictureCommand::Binarise;
 }
 
-CharacterRecord MeasureOnTheCell(Workspace& ws, const std::string& path, const Bitmap& picture,
+// The cell resampled from the picture: a grey picture's levels are
+// resampled once, not once for each of its three equal channels.
+Bitmap CellOf(const HeldPicture& picture) {
+  if (const auto* grey = std::get_if<GreyLevels>(&picture)) {
+    GreyLevels cell{CellWidth, CellHeight, {}};
+    ResizeBilinear(*grey, cell);
+    return BitmapOfGreyLevels(cell);
+  }
+  Bitmap cell(CellWidth, CellHeight);
+  ResizeBilinear(std::get<Bitmap>(picture), cell);
+  return cell;
+}
+
+bool IsEmpty(const HeldPicture& picture) {
+  const PictureSize size = SizeOf(picture);
+  return size.width <= 0 || size.height <= 0;
+}
+
+CharacterRecord MeasureOnTheCell(Workspace& ws, const std::string& path, const HeldPicture& picture,
                                  std::optional<int> threshold) {
   CharacterRecord record;
   record.path = path;
-  record.width = picture.Width();
-  record.height = picture.Height();
-  Bitmap cell(CellWidth, CellHeight);
-  ResizeBilinear(picture, cell);
+  const PictureSize size = SizeOf(picture);
+  record.width = size.width;
+  record.height = size.height;
+  Bitmap cell = CellOf(picture);
   record.threshold = threshold ? *threshold : OtsuThreshold(cell);
   BinariseCellPicture(cell, *record.threshold, ws.WorkPlane);
   ws.Image1 = cell;
@@ -78,11 +98,11 @@ CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::sp
   return MeasureOpened(ws, path, steps);
 }
 
-CharacterRecord MeasureCharacter(Workspace& ws, const Bitmap& picture, const std::string& path,
+CharacterRecord MeasureCharacter(Workspace& ws, const HeldPicture& picture, const std::string& path,
                                  std::span<const PictureStep> steps) {
-  if (ReadsOnlyTheCell(steps) && !picture.Empty()) return MeasureOnTheCell(ws, path, picture, steps[1].threshold);
+  if (ReadsOnlyTheCell(steps) && !IsEmpty(picture)) return MeasureOnTheCell(ws, path, picture, steps[1].threshold);
   StartAfresh(ws);
-  OpenPicture(ws, picture);
+  OpenPicture(ws, BitmapOf(picture));
   return MeasureOpened(ws, path, steps);
 }
 

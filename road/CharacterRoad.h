@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/FeatureCommands.h"
+#include "platform/GreyLevels.h"
 #include "road/PictureStep.h"
 #include "workspace/Workspace.h"
 
@@ -37,8 +38,9 @@ struct CharacterRecord {
 CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps);
 
 // The same road for a picture already in memory, measured as the bitmap file
-// holding its pixels would be; `path` is only reported.
-CharacterRecord MeasureCharacter(Workspace& ws, const Bitmap& picture, const std::string& path,
+// holding its pixels would be (grey levels as the 24-bit picture they stand
+// for); `path` is only reported.
+CharacterRecord MeasureCharacter(Workspace& ws, const HeldPicture& picture, const std::string& path,
                                  std::span<const PictureStep> steps);
 
 }  // namespace charcell

@@ -2,6 +2,7 @@
 
 #include "batch/Containers.h"
 #include "batch/TextDecoder.h"
+#include "platform/GreyLevels.h"
 #include "platform/PictureLimits.h"
 #include "support/Expect.h"
 
@@ -26,8 +27,8 @@ inline std::vector<ContainerItem> ReadChecked(ContainerReader& reader, std::size
     FUZZ_EXPECT(items.size() < maxItems);
     if (const auto* sample = std::get_if<ContainerSample>(&*item)) {
       FUZZ_EXPECT(sample->index == items.size());
-      FUZZ_EXPECT(!sample->picture.Empty() &&
-                  WithinPictureLimit(sample->picture.Width(), sample->picture.Height()));
+      const PictureSize size = SizeOf(sample->picture);
+      FUZZ_EXPECT(WithinPictureLimit(size.width, size.height));
       FUZZ_EXPECT(!sample->label || utf8.ToUtf8(*sample->label) == sample->label);
     } else {
       const auto& failed = std::get<FailedSample>(*item);
@@ -39,12 +40,15 @@ inline std::vector<ContainerItem> ReadChecked(ContainerReader& reader, std::size
   return items;
 }
 
-// The grey level of a pixel whose three bytes must be equal.
-inline std::uint8_t GreyAt(const Bitmap& picture, int x, int y) {
-  const std::uint8_t* p = picture.ScanLine(y) + 3 * x;
-  FUZZ_EXPECT(p[0] == p[1] && p[1] == p[2]);
-  return p[0];
+// The grey levels a GNT, IDX or ETL sample must be given as, a level a pixel.
+inline const GreyLevels& LevelsOf(const HeldPicture& picture) {
+  const auto* grey = std::get_if<GreyLevels>(&picture);
+  FUZZ_EXPECT(grey != nullptr);
+  FUZZ_EXPECT(grey->levels.size() == static_cast<std::size_t>(grey->width) * static_cast<std::size_t>(grey->height));
+  return *grey;
 }
+
+inline std::uint8_t GreyAt(const GreyLevels& grey, int x, int y) { return grey.Row(y)[x]; }
 
 inline std::string Hex(std::uint8_t a, std::uint8_t b) {
   constexpr char kDigits[] = "0123456789ABCDEF";

@@ -57,9 +57,10 @@ void ExpectSamples(const std::vector<ContainerItem>& items, const std::vector<Ex
     EXPECT_EQ(sample.index, i);
     EXPECT_EQ(sample.label, expected[i].label);
     EXPECT_EQ(sample.labelCode, expected[i].labelCode);
-    EXPECT_EQ(sample.picture.Width(), expected[i].picture.Width());
-    EXPECT_EQ(sample.picture.Height(), expected[i].picture.Height());
-    EXPECT_TRUE(sample.picture == expected[i].picture) << "the pixels differ";
+    const Bitmap picture = BitmapOf(sample.picture);
+    EXPECT_EQ(picture.Width(), expected[i].picture.Width());
+    EXPECT_EQ(picture.Height(), expected[i].picture.Height());
+    EXPECT_TRUE(picture == expected[i].picture) << "the pixels differ";
   }
 }
 
@@ -216,7 +217,7 @@ TEST(ContainerFormats, EtlGreyLevelsAreDensitiesWithZeroForPaper) {
   EtlReader reader(MemoryStream(EtlRecord("9G", 0x3021, levels)), ContainerFormat::Etl9G);
   const auto items = ReadAll(reader);
   ASSERT_EQ(items.size(), 1u);
-  const Bitmap& picture = SampleOf(items[0]).picture;
+  const Bitmap picture = BitmapOf(SampleOf(items[0]).picture);
   for (int x = 0; x < 16; ++x) EXPECT_EQ(picture.ScanLine(0)[3 * x], 255 - 17 * x) << x;
   EXPECT_EQ(picture.ScanLine(126)[3 * 127], 255);
 }

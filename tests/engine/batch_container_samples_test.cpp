@@ -76,10 +76,10 @@ TEST(ContainerSamples, EachFormatAsPythonWritesItGivesTheSamplesWrittenAndTheirR
       ASSERT_TRUE(sample) << std::get<FailedSample>(*item).reason;
       EXPECT_EQ(sample->label, expected.label);
       EXPECT_EQ(sample->labelCode, expected.labelCode);
-      EXPECT_TRUE(sample->picture == LoadPicture((dir / expected.expected).string(), PictureKind::Bitmap))
+      EXPECT_TRUE(BitmapOf(sample->picture) == LoadPicture((dir / expected.expected).string(), PictureKind::Bitmap))
           << "sample " << sample->index << ": the pixels differ";
 
-      SaveBitmapPicture(bmp, sample->picture);
+      SaveBitmapPicture(bmp, BitmapOf(sample->picture));
       for (const std::span<const PictureStep> road : {std::span<const PictureStep>(usual), std::span<const PictureStep>(longer)}) {
         const CharacterRecord fromFile = MeasureCharacter(*ws, bmp, road);
         const CharacterRecord fromSample = MeasureCharacter(*ws, sample->picture, bmp, road);

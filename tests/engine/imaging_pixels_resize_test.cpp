@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +168,37 @@ TEST(ResizeBilinear, EachPathAgreesWithThePlainResamplingOnRandomPictures) {
           << "resampling " << size[0] << " x " << size[1] << " by " << testing::Avx2LanesName(lanes);
     }
   }
+}
+
+// Grey levels are resampled once instead of three times; each level must
+// come out as each channel of the 24-bit picture they stand for, on every
+// path: narrow rows (under sixteen bytes the shuffles cannot read), strong
+// shrinks (four values spread over more than sixteen bytes) and the last row,
+// read from a padded copy.
+TEST(ResizeBilinear, GreyLevelsComeOutAsEachChannelOfTheirPicture) {
+  std::mt19937 random(12);
+  const int sizes[][2] = {{160, 240}, {46, 90}, {1, 1},   {1, 300}, {300, 1},  {15, 40}, {16, 40}, {17, 40},
+                          {2000, 33}, {45, 91}, {47, 89}, {130, 40}, {40, 130}, {5, 7},   {641, 963}};
+  std::vector<std::array<int, 2>> all;
+  for (const auto& size : sizes) all.push_back({size[0], size[1]});
+  for (int n = 0; n < 40; ++n) all.push_back({1 + static_cast<int>(random() % 300), 1 + static_cast<int>(random() % 300)});
+  for (const auto& size : all) {
+    GreyLevels source{size[0], size[1], {}};
+    for (int i = 0; i < size[0] * size[1]; ++i) source.levels.push_back(static_cast<std::uint8_t>(random()));
+    const Bitmap expected = PlainResizeToCell(BitmapOfGreyLevels(source));
+    for (const VectorLanes lanes : testing::kEveryLanes) {
+      GreyLevels cell{CellWidth, CellHeight, {}};
+      ResizeBilinear(source, cell, lanes);
+      ASSERT_EQ(testing::FirstDifference(BitmapOfGreyLevels(cell), expected), "")
+          << "resampling grey " << size[0] << " x " << size[1] << " by " << testing::Avx2LanesName(lanes);
+    }
+  }
+}
+
+TEST(ResizeBilinear, RefusesGreyLevelsShorterThanTheirSize) {
+  const GreyLevels source{10, 10, std::vector<std::uint8_t>(99, 0)};
+  GreyLevels cell{CellWidth, CellHeight, {}};
+  EXPECT_THROW(ResizeBilinear(source, cell), std::invalid_argument);
 }
 
 TEST(PerformanceCounter, MeasuresMilliseconds) {

@@ -3,9 +3,12 @@
 #include "pictures/OpenPicture.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
+#include "platform/GreyLevels.h"
 #include "road/CharacterRoad.h"
 
 #include <gtest/gtest.h>
+
+#include <span>
 
 namespace charcell {
 namespace {
@@ -55,6 +58,34 @@ TEST_F(CharacterRoad, ReportsWhatTheCommandsLeaveAndTheThresholdOfTheLastBinaris
   EXPECT_GT(record.measurements.area, 0);
   EXPECT_EQ(record.chainCode, EncodeChainCode(*byHand));
   EXPECT_EQ(ws->ChainCodes, record.chainCode);
+}
+
+// Grey levels held in memory (a container's samples, a 2-D array) take a
+// road of their own on the usual steps; every size must give the record of
+// the bitmap file of the same pixels, on that road and on the general one.
+TEST_F(CharacterRoad, GreyLevelsGiveTheRecordOfTheirBitmapFile) {
+  const PictureStep usual[] = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}};
+  const PictureStep fixed[] = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, 100}};
+  const PictureStep thinned[] = {
+      {PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}, {PictureCommand::Thin, {}}};
+  const int sizes[][2] = {{1, 1}, {3, 200}, {15, 40}, {16, 16}, {46, 90}, {130, 40}, {40, 130}, {777, 301}};
+  auto ws = Workspace::Create();
+  for (const auto& size : sizes) {
+    GreyLevels grey{size[0], size[1], {}};
+    for (int y = 0; y < size[1]; ++y)
+      for (int x = 0; x < size[0]; ++x) {
+        const bool ink = 3 * x > size[0] && 3 * x < 2 * size[0] && 4 * y > size[1];
+        grey.levels.push_back(static_cast<std::uint8_t>(ink ? 25 + (x * y) % 40 : 215 + (x * 7 + y * 3) % 40));
+      }
+    const std::string path = Write("grey.bmp", EncodeBitmapFile(BitmapOfGreyLevels(grey)));
+    for (const std::span<const PictureStep> road :
+         {std::span<const PictureStep>(usual), std::span<const PictureStep>(fixed), std::span<const PictureStep>(thinned)}) {
+      const CharacterRecord fromFile = MeasureCharacter(*ws, path, road);
+      const CharacterRecord fromLevels = MeasureCharacter(*ws, grey, path, road);
+      EXPECT_TRUE(fromLevels == fromFile) << size[0] << " x " << size[1] << ", a road of " << road.size() << " steps";
+      EXPECT_EQ(fromLevels.width, size[0]);
+    }
+  }
 }
 
 TEST_F(CharacterRoad, WithoutABinarisationThereIsNoThreshold) {
