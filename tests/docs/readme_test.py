@@ -45,7 +45,9 @@ class Block:
 def fenced_blocks(path):
     """The fenced blocks of a Markdown file, each with the marker line just
     before it (blank lines between allowed), or None."""
-    blocks, lines = [], open(path, encoding="utf-8").read().split("\n")
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    blocks = []
     i = 0
     while i < len(lines):
         fence = re.match(r"^```(\S*)\s*$", lines[i])
@@ -68,7 +70,8 @@ def free_port():
 
 
 class Cluster:
-    """A scheduler and one worker, each its own process group."""
+    """A scheduler and one worker, each its own process group; the worker
+    finds charcell in the build, as a worker machine finds it installed."""
 
     def __init__(self, folder):
         import distributed
@@ -88,8 +91,9 @@ class Cluster:
 
     def start(self, args, folder, name):
         log = open(os.path.join(folder, name + ".log"), "wb")
+        env = dict(os.environ, PYTHONPATH=os.path.join(BUILD, "python"))
         self.processes.append(subprocess.Popen(["timeout", "-s", "KILL", str(LIFETIME), sys.executable, "-m"] + args,
-                                               stdout=log, stderr=subprocess.STDOUT, cwd=folder,
+                                               stdout=log, stderr=subprocess.STDOUT, cwd=folder, env=env,
                                                start_new_session=True))
 
     def stop(self):
@@ -173,7 +177,9 @@ def slug(heading):
 def anchors(path):
     inside_fence = False
     found = set()
-    for line in open(path, encoding="utf-8"):
+    with open(path, encoding="utf-8") as f:
+        lines = f.readlines()
+    for line in lines:
         if line.startswith("```"):
             inside_fence = not inside_fence
         elif not inside_fence and line.startswith("#"):
@@ -182,7 +188,8 @@ def anchors(path):
 
 
 def relative_links(path):
-    text = open(path, encoding="utf-8").read()
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
     text = re.sub(r"^```.*?^```", "", text, flags=re.S | re.M)
     text = re.sub(r"`[^`\n]*`", "", text)
     return [t for t in re.findall(r"\]\(([^)\s]+)\)", text) if not re.match(r"[a-z]+:", t)]
