@@ -21,7 +21,8 @@ namespace {
 
 using charcell::TForm1;
 
-// Ink on slightly uneven paper, as a scanned or photographed character is:
+// Dark ink on slightly uneven grey paper, as a scanned character is (grey,
+// so that the Otsu box, which reads one colour, and the zoom window agree):
 // the character drawn in a CJK face at the height asked.
 QImage CharacterPhoto(int width, int height, const QString& character, int pixelSize) {
   QImage picture(width, height, QImage::Format_RGB32);
@@ -29,13 +30,13 @@ QImage CharacterPhoto(int width, int height, const QString& character, int pixel
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const int shade = 214 + (x * 3 + y * 5) % 13 + static_cast<int>(noise.bounded(12));
-      picture.setPixel(x, y, qRgb(shade, shade - 6, shade - 22));
+      picture.setPixel(x, y, qRgb(shade, shade, shade));
     }
   QPainter painter(&picture);
   QFont font("WenQuanYi Micro Hei");
   font.setPixelSize(pixelSize);
   painter.setFont(font);
-  painter.setPen(QColor(35, 30, 28));
+  painter.setPen(QColor(32, 32, 32));
   painter.drawText(picture.rect(), Qt::AlignCenter, character);
   return picture;
 }
@@ -80,9 +81,9 @@ int main(int argc, char** argv) {
   QTemporaryDir pictures;
   bool written = true;
 
-  // A character normalised, binarised at Otsu's proposal, measured and its
-  // chain code walked, Otsu's proposal in its box: everything the window
-  // shows of one character.
+  // A character normalised, binarised at Otsu's proposal ("套用 Otsu" writes
+  // it into the Otsu box), measured and its chain code walked: everything the
+  // window shows of one character.
   {
     auto workspace = charcell::Workspace::Create();
     charcell::QtUi ui;
@@ -94,7 +95,6 @@ int main(int argc, char** argv) {
     form.applyOtsuButton->click();
     form.Button1->click();
     form.Button4->click();
-    form.Button5->click();
     Settle();
     written &= Write(form.grab().toImage(), folder, "window-measured.png");
   }
@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     written &= Write(form.grab().toImage(), folder, "window-tiny-picture.png");
   }
   // The zoom window on the cell, with its grey levels: the threshold the
-  // cell was binarised at in red, Otsu's proposal for those levels in blue.
+  // cell was binarised at in red, Otsu's proposal for those levels in blue;
+  // "Otsu" pressed before binarising, as it weighs the second view's picture.
   {
     auto workspace = charcell::Workspace::Create();
     charcell::QtUi ui;
@@ -136,8 +137,8 @@ int main(int argc, char** argv) {
     form.show();
     form.OpenPicture(Save(CharacterPhoto(46, 90, "永", 40), pictures, "cell.png"));
     form.Button2->click();
-    form.ScrollBar1->setValue(110);
     form.Button5->click();
+    form.ScrollBar1->setValue(110);
     form.ShowZoom(2);
     Settle();
     written &= Write(SideBySide(form, *form.zoomWindow()), folder, "window-zoom-histogram.png");
