@@ -7,7 +7,10 @@ install(TARGETS charcell charcell-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR
 install(TARGETS charcell_qt LIBRARY DESTINATION lib/charcell)
 install(FILES packaging/charcell.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/charcell.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES README.md docs/record.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README with the pages it links, where its links find them.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING
+  PATTERN "*.md" PATTERN "*.png" PATTERN "*.json" PATTERN "*.in")
 
 # The Python package, where Debian's Python looks: under a prefix ending in
 # /usr (the Debian package's, even while CPack stages it) the folder shared by

@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   # Qt's own texts (the file dialogs, the message boxes) in Traditional Chinese
   qt6-translations-l10n
-  # what the tests alone use: the README's pipeline, the record schema, and
+  # what the tests alone use: the batch's GNU parallel pipeline, the record schema, and
   # the Debian package they unpack
   parallel python3-jsonschema dpkg
   # the installed manual pages, read with man -l

@@ -12,6 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.environ["CHARCELL_SOURCE"], "tests", "support"))
+sys.path.insert(0, os.path.join(os.environ["CHARCELL_SOURCE"], "tests", "docs"))
 import pictures  # noqa: E402
 
 BUILD = os.environ["CHARCELL_BUILD"]
@@ -49,8 +50,17 @@ class Installed(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(prefix, "share", "icons", "hicolor", "scalable", "apps",
                                                     "charcell.svg")))
         self.check_manual_pages(prefix, cli)
+        self.check_documents(prefix)
         self.check_completion(prefix, cli)
         self.check_python_module(prefix, record)
+
+    def check_documents(self, prefix):
+        """The README's links, and those of the pages it links, lead somewhere
+        where they were installed too."""
+        import readme_test
+        docs = os.path.join(prefix, "share", "doc", "charcell")
+        self.assertTrue(os.path.isfile(os.path.join(docs, "docs", "record.schema.json")))
+        self.assertEqual(readme_test.broken_links(docs), [])
 
     def check_manual_pages(self, prefix, cli):
         """Every option and command the two usages list is on the installed page."""

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every benchmark of bench/ in turn on the build BUILD (default: build)
+# and prints their output, each under a heading that says what ran and how
+# busy the machine was, so that the figures of docs/performance.md can be
+# taken again in one go. Run it on a quiet machine; it takes a few minutes.
+set -euo pipefail
+source="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-build}" 2>/dev/null && pwd)" || {
+  echo "bench/run-all.sh: no build folder ${1:-build}; configure one first:" \
+       "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release" >&2
+  exit 2
+}
+
+heading() {
+  printf '\n=== %s\n=== %s UTC, %s cores, %s, load %s\n' "$1" "$(date -u '+%Y-%m-%d %H:%M')" "$(nproc)" \
+    "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+}
+
+cmake --build "$build" -j2 --target bench bench-window read-floor charcell-cli charcell_python >/dev/null
+
+heading "the engine's commands and the road (build/bench, CPU time)"
+"$build/bench"
+
+heading "the window's commands on a large picture (build/bench-window, offscreen)"
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/bench-window"
+
+heading "the batch against the read floor, and its memory (bench/batch_vs_read_floor.py)"
+/usr/bin/python3 "$source/bench/batch_vs_read_floor.py" "$build" --memory
+
+heading "the Python module (bench/python_module_bench.py)"
+/usr/bin/python3 "$source/bench/python_module_bench.py" "$build"
