@@ -29,3 +29,6 @@ heading "the batch against the read floor, and its memory (bench/batch_vs_read_f
 
 heading "the Python module (bench/python_module_bench.py)"
 /usr/bin/python3 "$source/bench/python_module_bench.py" "$build"
+
+heading "a GNT container against the NumPy and OpenCV peer, and its memory (bench/gnt_vs_opencv.py)"
+/usr/bin/python3 "$source/bench/gnt_vs_opencv.py" "$build"
