@@ -208,19 +208,11 @@ __attribute__((target("avx2"))) void InterpolateRowShuffled(const ValueColumns& 
   for (; i < count; ++i) out[i] = Interpolate(row, below, columns.here[i], columns.right[i], columns.fx[i], fy);
 }
 
-// The rows of a source picture as the resampling reads them.
-struct SourceRowsView {
-  int width;     // in pixels
-  int height;
-  int channels;  // bytes a pixel
-  std::function<const std::uint8_t*(int)> row;
-};
-
 // Fills `height` destination rows of `width` pixels from the source, each row
-// through out(y). Every source row but the last has the next one after it to
-// read into (the shuffles need at least fifteen bytes of it); the last is
-// read from a copy with room past its end.
-void ResizeRows(const SourceRowsView& source, int width, int height, VectorLanes lanes,
+// through out(y). Every source row but the one stored last has more of the
+// picture stored after it to read into (the shuffles need at least fifteen
+// bytes of it); that one is read from a copy with room past its end.
+void ResizeRows(const PixelRows& source, int width, int height, VectorLanes lanes,
                 const std::function<std::uint8_t*(int)>& out) {
   const int sw = source.width;
   const int sh = source.height;
@@ -231,12 +223,13 @@ void ResizeRows(const SourceRowsView& source, int width, int height, VectorLanes
   const bool shuffled = avx2 && !columns.shuffles.empty() && rowBytes >= 16;
   // A pixel's three channels at a time take a fourth byte past them.
   const bool threeAtATime = avx2 && !shuffled && source.channels == 3;
+  const int lastStored = source.LastStored();
   std::vector<std::uint8_t> lastRow;
   if (shuffled || threeAtATime) {
     lastRow.assign(static_cast<std::size_t>(rowBytes) + 16, 0);
-    std::memcpy(lastRow.data(), source.row(sh - 1), static_cast<std::size_t>(rowBytes));
+    std::memcpy(lastRow.data(), source.Row(lastStored), static_cast<std::size_t>(rowBytes));
   }
-  const auto rowAt = [&](int j) { return !lastRow.empty() && j == sh - 1 ? lastRow.data() : source.row(j); };
+  const auto rowAt = [&](int j) { return !lastRow.empty() && j == lastStored ? lastRow.data() : source.Row(j); };
 
   for (int y = 0; y < height; ++y) {
     const SourceRows rows = SourceRowsOf(y, yScale, sh);
@@ -255,10 +248,17 @@ void ResizeRows(const SourceRowsView& source, int width, int height, VectorLanes
 
 }  // namespace
 
-void ResizeBilinear(const Bitmap& source, Bitmap& destination, VectorLanes lanes) {
+void ResizeBilinear(const PixelRows& source, Bitmap& destination, VectorLanes lanes) {
   if (source.Empty() || destination.Empty()) return;
-  ResizeRows({source.Width(), source.Height(), 3, [&](int y) { return source.ScanLine(y); }}, destination.Width(),
-             destination.Height(), lanes, [&](int y) { return destination.ScanLine(y); });
+  if (source.channels != 3)
+    throw std::invalid_argument("ResizeBilinear: rows of " + std::to_string(source.channels) +
+                                " bytes a pixel into a 24-bit picture");
+  ResizeRows(source, destination.Width(), destination.Height(), lanes,
+             [&](int y) { return destination.ScanLine(y); });
+}
+
+void ResizeBilinear(const Bitmap& source, Bitmap& destination, VectorLanes lanes) {
+  ResizeBilinear(PixelRowsOf(source), destination, lanes);
 }
 
 void ResizeBilinear(const GreyLevels& source, GreyLevels& destination, VectorLanes lanes) {
@@ -267,8 +267,7 @@ void ResizeBilinear(const GreyLevels& source, GreyLevels& destination, VectorLan
     throw std::invalid_argument("ResizeBilinear: " + std::to_string(source.levels.size()) + " grey levels for " +
                                 std::to_string(source.width) + " x " + std::to_string(source.height) + " pixels");
   destination.levels.resize(static_cast<std::size_t>(destination.width) * destination.height);
-  ResizeRows({source.width, source.height, 1, [&](int y) { return source.Row(y); }}, destination.width,
-             destination.height, lanes,
+  ResizeRows(PixelRowsOf(source), destination.width, destination.height, lanes,
              [&](int y) { return destination.levels.data() + static_cast<std::size_t>(y) * destination.width; });
 }
 

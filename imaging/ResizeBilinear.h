@@ -3,6 +3,7 @@
 #include "imaging/VectorLanes.h"
 #include "platform/Bitmap.h"
 #include "platform/GreyLevels.h"
+#include "platform/PixelRows.h"
 
 #include <vector>
 
@@ -13,6 +14,11 @@ namespace charcell {
 // source, writes only inside the destination, and does nothing when either is
 // empty. Both ways of `lanes` give the same bytes.
 void ResizeBilinear(const Bitmap& source, Bitmap& destination, VectorLanes lanes = VectorLanes::WhereAvailable);
+
+// The same from a 24-bit picture's rows where they are stored (a bitmap
+// file's own bytes): every row of the picture must be followed by at least
+// fifteen readable bytes, but for the row stored last.
+void ResizeBilinear(const PixelRows& source, Bitmap& destination, VectorLanes lanes = VectorLanes::WhereAvailable);
 
 // The same for grey levels: each level comes out as each channel of the
 // 24-bit picture they stand for would. The destination's width and height

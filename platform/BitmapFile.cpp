@@ -282,6 +282,16 @@ Bitmap DecodeBitmapFile(std::string_view bytes) {
   return picture;
 }
 
+std::optional<PixelRows> StoredRowsOfBitmapFile(std::string_view bytes) {
+  const Layout layout = ReadLayout(bytes);
+  // Only these rows hold the picture's bytes as DecodeBitmapFile would copy them.
+  if (layout.bitsPerPixel != 24 || layout.maskedPixels || layout.runLength) return std::nullopt;
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(bytes.data() + layout.pixelOffset);
+  const auto stride = static_cast<std::ptrdiff_t>(layout.stride);
+  if (layout.topDown) return PixelRows{layout.width, layout.height, 3, pixels, stride};
+  return PixelRows{layout.width, layout.height, 3, pixels + stride * (layout.height - 1), -stride};
+}
+
 std::string EncodeBitmapFile(const Bitmap& picture) {
   if (picture.Empty()) throw std::invalid_argument("EncodeBitmapFile: empty picture");
   const std::size_t width = static_cast<std::size_t>(picture.Width());

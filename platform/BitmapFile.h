@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/PixelRows.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,11 @@ namespace charcell {
 // header or the runs is taken on trust; every fault gives
 // "Bitmap image is not valid. (...)" with what was wrong in the brackets.
 Bitmap DecodeBitmapFile(std::string_view bytes);
+
+// The rows of a 24-bit uncompressed BMP file where the bytes hold them, for
+// reading its pixels in place; they are the rows DecodeBitmapFile gives. Any
+// other kind gives nothing; a file that is not valid fails as it does there.
+std::optional<PixelRows> StoredRowsOfBitmapFile(std::string_view bytes);
 
 // The picture as a 24-bit, bottom-up BMP file. The picture must not be empty.
 std::string EncodeBitmapFile(const Bitmap& picture);

@@ -5,7 +5,9 @@
 #include "imaging/Otsu.h"
 #include "imaging/ResizeBilinear.h"
 #include "pictures/OpenPicture.h"
+#include "platform/BitmapFile.h"
 #include "platform/GreyLevels.h"
+#include "platform/PictureFile.h"
 
 #include <memory>
 #include <variant>
@@ -50,14 +52,12 @@ bool IsEmpty(const HeldPicture& picture) {
   return size.width <= 0 || size.height <= 0;
 }
 
-CharacterRecord MeasureOnTheCell(Workspace& ws, const std::string& path, const HeldPicture& picture,
+CharacterRecord MeasureOnTheCell(Workspace& ws, const std::string& path, PictureSize size, Bitmap cell,
                                  std::optional<int> threshold) {
   CharacterRecord record;
   record.path = path;
-  const PictureSize size = SizeOf(picture);
   record.width = size.width;
   record.height = size.height;
-  Bitmap cell = CellOf(picture);
   record.threshold = threshold ? *threshold : OtsuThreshold(cell);
   BinariseCellPicture(cell, *record.threshold, ws.WorkPlane);
   ws.Image1 = cell;
@@ -90,8 +90,20 @@ CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::sp
   if (ReadsOnlyTheCell(steps)) {
     // The cell's resampling reads only some rows of a tall picture.
     const auto rowsWanted = [](int height) { return ResizeSourceRows(height, CellHeight); };
+    if (HasPictureKind(path) && PictureKindOf(path) == PictureKind::Bitmap) {
+      // A 24-bit bitmap file's rows are resampled where the file holds them.
+      const std::string bytes = ReadFileBytes(path);
+      if (const std::optional<PixelRows> rows = StoredRowsOfBitmapFile(bytes)) {
+        Bitmap cell(CellWidth, CellHeight);
+        ResizeBilinear(*rows, cell);
+        return MeasureOnTheCell(ws, path, {rows->width, rows->height}, std::move(cell), steps[1].threshold);
+      }
+      const Bitmap picture = DecodeBitmapFile(bytes);
+      return MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold);
+    }
     const std::optional<Bitmap> picture = ReadPictureOnce(path, rowsWanted);
-    if (picture && !picture->Empty()) return MeasureOnTheCell(ws, path, *picture, steps[1].threshold);
+    if (picture && !picture->Empty())
+      return MeasureOnTheCell(ws, path, SizeOf(*picture), CellOf(*picture), steps[1].threshold);
   }
   StartAfresh(ws);
   OpenPictureFile(ws, path);
@@ -100,7 +112,8 @@ CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::sp
 
 CharacterRecord MeasureCharacter(Workspace& ws, const HeldPicture& picture, const std::string& path,
                                  std::span<const PictureStep> steps) {
-  if (ReadsOnlyTheCell(steps) && !IsEmpty(picture)) return MeasureOnTheCell(ws, path, picture, steps[1].threshold);
+  if (ReadsOnlyTheCell(steps) && !IsEmpty(picture))
+    return MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold);
   StartAfresh(ws);
   OpenPicture(ws, BitmapOf(picture));
   return MeasureOpened(ws, path, steps);

@@ -3,6 +3,8 @@
 #include "imaging/Normalisation.h"
 #include "imaging/PerformanceCounter.h"
 #include "imaging/ResizeBilinear.h"
+#include "platform/BitmapFile.h"
+#include "platform/Failure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,9 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -193,6 +198,60 @@ TEST(ResizeBilinear, GreyLevelsComeOutAsEachChannelOfTheirPicture) {
           << "resampling grey " << size[0] << " x " << size[1] << " by " << testing::Avx2LanesName(lanes);
     }
   }
+}
+
+// The same file stored top-down: the height's sign turned and the rows in
+// the other order.
+std::string TopDown(const std::string& bottomUp, int height) {
+  std::string file = bottomUp;
+  const std::int32_t negative = -height;
+  std::memcpy(file.data() + 22, &negative, 4);
+  const std::size_t offset = 54;
+  const std::size_t stride = (file.size() - offset) / static_cast<std::size_t>(height);
+  for (int row = 0; row < height; ++row)
+    std::memcpy(file.data() + offset + stride * static_cast<std::size_t>(row),
+                bottomUp.data() + offset + stride * static_cast<std::size_t>(height - 1 - row), stride);
+  return file;
+}
+
+// A 24-bit bitmap file's rows are resampled where the file holds them, with
+// nothing readable past its end: bottom-up, where the row stored last is the
+// top one, and top-down; rows padded and not, narrower than sixteen bytes,
+// shrunk strongly. Each must give the cell of the decoded picture.
+TEST(ResizeBilinear, ABitmapFilesOwnRowsGiveTheCellOfItsPicture) {
+  std::mt19937 random(13);
+  const int sizes[][2] = {{160, 240}, {1, 1}, {2, 3}, {5, 90}, {6, 7}, {46, 90}, {47, 91}, {999, 40}, {161, 17}};
+  for (const auto& size : sizes) {
+    Bitmap picture(size[0], size[1]);
+    for (int y = 0; y < size[1]; ++y)
+      for (int x = 0; x < 3 * size[0]; ++x) picture.ScanLine(y)[x] = static_cast<std::uint8_t>(random());
+    const Bitmap expected = PlainResizeToCell(picture);
+    for (const std::string& file : {EncodeBitmapFile(picture), TopDown(EncodeBitmapFile(picture), size[1])}) {
+      ASSERT_TRUE(DecodeBitmapFile(file) == picture);
+      // Exactly the file's bytes, so that a read past them is a fault the sanitizers see.
+      const std::unique_ptr<char[]> exact(new char[file.size()]);
+      std::memcpy(exact.get(), file.data(), file.size());
+      const std::optional<PixelRows> rows = StoredRowsOfBitmapFile(std::string_view(exact.get(), file.size()));
+      ASSERT_TRUE(rows.has_value());
+      for (const VectorLanes lanes : testing::kEveryLanes) {
+        Bitmap cell(CellWidth, CellHeight);
+        ResizeBilinear(*rows, cell, lanes);
+        ASSERT_EQ(testing::FirstDifference(cell, expected), "")
+            << size[0] << " x " << size[1] << (rows->step < 0 ? " bottom-up" : " top-down") << " by "
+            << testing::Avx2LanesName(lanes);
+      }
+    }
+  }
+}
+
+TEST(ResizeBilinear, OnlyUncompressed24BitFilesAreReadInPlace) {
+  Bitmap picture(4, 4);
+  std::string file = EncodeBitmapFile(picture);
+  EXPECT_TRUE(StoredRowsOfBitmapFile(file).has_value());
+  const std::uint16_t bits = 16;
+  std::memcpy(file.data() + 28, &bits, 2);
+  EXPECT_FALSE(StoredRowsOfBitmapFile(file).has_value()) << "a 16-bit header";
+  EXPECT_THROW(StoredRowsOfBitmapFile(file.substr(0, 60)), Failure) << "a file cut short fails as decoding does";
 }
 
 TEST(ResizeBilinear, RefusesGreyLevelsShorterThanTheirSize) {
