@@ -5,7 +5,8 @@ import os
 
 import numpy as np
 
-from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure_many
+from charcell._engine import (DEFAULT_ROAD, _feature_rows, _is_container, _sample_items, cell, list_pictures,
+                              measure_many)
 
 CELL_WIDTH = 46
 CELL_HEIGHT = 90
@@ -150,9 +151,13 @@ def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise
       source carries no label (a picture file, an array).
     info: a SampleInfo, the (path, index) of each row.
     """
-    records = measure_many(_sources_list(sources), road, jobs, allow_grey=allow_grey)
-    measured, info, y = _split(records, errors)
-    return _matrix(measured), y, info
+    _check_errors(errors)
+    # Each record becomes its row as it comes: the records of millions of
+    # samples are never held at once.
+    X, labels, rows, failures = _feature_rows(_sources_list(sources), road, jobs, allow_grey=allow_grey)
+    if failures and errors == "raise":
+        raise SourcesFailed(failures)
+    return X, _labels(labels), SampleInfo(rows, failures)
 
 
 def _pictures_of(sources):
@@ -171,13 +176,11 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise"):
     cells: an (N, 90, 46) uint8 stack of the cells the road leaves (0 black,
       255 white; grey levels with allow_grey, as cell gives them), for
       networks that learn from pictures. y, info and errors are as features
-      gives and takes them, row for row the same for the same sources.
-
-    Each picture is read by cell, which takes one picture a file: the samples
-    of a container are not opened here (the container fails as no picture).
+      gives and takes them, row for row the same for the same sources: a
+      container gives a row a sample, labelled as features labels it.
     """
     _check_errors(errors)
-    stack, info, failures = [], [], []
+    stack, labels, info, failures = [], [], [], []
     array_number = 0
     for source, listing_error in _pictures_of(_sources_list(sources)):
         if isinstance(source, np.ndarray):
@@ -188,14 +191,33 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise"):
         try:
             if listing_error is not None:
                 raise OSError(listing_error)
+            if path is not None and _is_container(source):
+                _sample_cells(source, path, road, allow_grey, stack, labels, info, failures)
+                continue
             stack.append(cell(source, road, allow_grey=allow_grey))
+            labels.append(None)
             info.append((path, index))
         except OSError as error:
             failures.append((path, index, str(error)))
     if failures and errors == "raise":
         raise SourcesFailed(failures)
     out = np.stack(stack) if stack else np.zeros((0, CELL_HEIGHT, CELL_WIDTH), dtype=np.uint8)
-    return out, _labels([None] * len(info)), SampleInfo(info, failures)
+    return out, _labels(labels), SampleInfo(info, failures)
+
+
+def _sample_cells(source, path, road, allow_grey, stack, labels, info, failures):
+    """The cells of a container's samples, a sample that cannot be read, or
+    whose picture the road refuses, a failure of its own."""
+    for index, label, _, picture, reason in _sample_items(source):
+        try:
+            if reason is not None:
+                raise OSError(reason)
+            stack.append(cell(picture, road, allow_grey=allow_grey))
+        except OSError as error:
+            failures.append((path, index, str(error)))
+            continue
+        labels.append(label)
+        info.append((path, index))
 
 
 def frame(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise"):
