@@ -99,7 +99,8 @@ def test_a_container_is_shared_out_by_sample_ranges(running_cluster, tmp_path):
     import distributed
 
     write_gnt(tmp_path / "big.gnt", 3000)
-    listed = pictures.write_pictures(str(tmp_path / "set"), 5, "bmp", 40, 60)
+    listed = pictures.write_pictures(str(tmp_path / "loose"), 2, "bmp", 40, 60)
+    pictures.write_pictures(str(tmp_path / "set"), 5, "png", 30, 48)
     # Ranges of a container between pictures, and a broken container whose
     # last range ends at the sample the batch stops at.
     cut = (tmp_path / "big.gnt").read_bytes()
@@ -160,7 +161,8 @@ def test_a_worker_killed_in_the_middle_of_a_run_loses_nothing(running_cluster, t
 
 def test_a_stopped_run_resumed_gives_the_batch_lines(running_cluster, tmp_path):
     write_gnt(tmp_path / "big.gnt", 1200)
-    listed = pictures.write_pictures(str(tmp_path / "set"), 4, "bmp", 40, 60)
+    listed = pictures.write_pictures(str(tmp_path / "loose"), 1, "bmp", 40, 60)
+    pictures.write_pictures(str(tmp_path / "set"), 4, "png", 30, 48)
     inputs = [listed[0], "big.gnt", "set", "missing.bmp"]
     expected, status = batch_lines(inputs, cwd=str(tmp_path))
     lines = expected.splitlines(keepends=True)
@@ -182,6 +184,7 @@ def test_a_stopped_run_resumed_gives_the_batch_lines(running_cluster, tmp_path):
     # A client killed in the middle of its run leaves a file --resume ends.
     write_gnt(tmp_path / "big.gnt", 8000)
     expected, _ = batch_lines(inputs, cwd=str(tmp_path))
+    out.unlink()
     run = subprocess.Popen([sys.executable, "-m", "charcell.dask", "--scheduler", running_cluster.address, "--jsonl",
                             str(out), "--samples-per-task", "200"] + inputs, cwd=str(tmp_path),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
