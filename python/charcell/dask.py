@@ -9,6 +9,18 @@ as the tasks that hold them finish. Paths are made absolute on the machine
 that lists them, so every worker must read them at the same place (a shared
 folder mounted alike on all); the records keep the paths as given.
 
+Pictures go to the workers --partition-size a task. A container (GNT, IDX,
+ETL, tar) is read through once here, passing over its pictures, and cut into
+ranges of --samples-per-task samples, a task each, so that one big file is
+shared among all the workers: a worker reads its range from the range's
+first sample on (a gzipped IDX file is inflated up to there; a tar shard is
+read from its front, its earlier pictures passed over undecoded).
+
+--resume continues a stopped run's --jsonl file as charcell-cli batch
+--resume does: a torn last line is cut off, the whole records are kept (the
+file is refused, exit status 3, when they are not this run's) and the rest
+are measured and added, ending with the bytes of a run never stopped.
+
 Exit status: 0 when every picture was measured, 1 when any failed, 2 for a
 usage error, 3 when the run could not finish (the scheduler went away, the
 output could not be written), 130 when stopped by Ctrl-C.
@@ -85,6 +97,10 @@ class _Progress:
         self.done = self.failed = 0
         self.start = self.drawn = time.monotonic()
 
+    def container(self, records):
+        """A container listed as one picture holds this many records."""
+        self.total += records - 1
+
     def add(self, done, failed):
         self.done += done
         self.failed += failed
@@ -123,12 +139,13 @@ def _measure_range(path, given, samples, road, allow_grey):
     return _engine._measure_range(path, given, samples, road, allow_grey)
 
 
-def _tasks(pictures, partition_size, samples_per_task, skip):
+def _tasks(pictures, partition_size, samples_per_task, skip, split):
     """The run's tasks in the batch's order, the first `skip` records left
     out: ("files", [(path, error), ...]) for up to partition_size pictures,
     ("range", path, (start, stop, from, offset)) for a run of a container's
     samples. A container is split when the loop reaches it, so only its
-    ranges are held, never its samples."""
+    ranges are held, never its samples; split is told how many records it
+    holds."""
     chunk = []
     for path, error in pictures:
         ranges = _engine._split(os.path.abspath(path), samples_per_task) if error is None else None
@@ -141,6 +158,7 @@ def _tasks(pictures, partition_size, samples_per_task, skip):
                 yield ("files", chunk)
                 chunk = []
             continue
+        split(ranges[-1][1] if ranges else 0)
         if chunk:
             yield ("files", chunk)
             chunk = []
@@ -158,7 +176,7 @@ def _run(client, args, pictures, out, progress, skip):
     lines in input order as they come back."""
     window = max(2, 4 * len(client.scheduler_info()["workers"]))
     in_flight = collections.deque()
-    tasks = _tasks(pictures, args.partition_size, args.samples_per_task, skip)
+    tasks = _tasks(pictures, args.partition_size, args.samples_per_task, skip, progress.container)
 
     def submit():
         for task in tasks:
