@@ -227,18 +227,32 @@ void RunBatch(std::vector<BatchInput> inputs, const BatchSettings& settings,
   }
 }
 
-py::list MeasureMany(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey) {
-  if (py::isinstance<py::str>(sources) || py::isinstance<py::bytes>(sources))
-    throw py::type_error("measure_many takes a list of sources, not one path");
+BatchSettings SettingsOf(const std::string& road, bool allowGrey, unsigned jobs) {
   BatchSettings settings;
   settings.road = RoadOf(road, allowGrey);
   settings.jobs = jobs;
-  // The arrays stay referenced here while the workers read them.
-  const py::list kept(sources);
+  return settings;
+}
+
+// The sources of a call on many characters (`call`) as a list, which holds
+// the arrays while the workers read them.
+py::list SourcesOf(const py::iterable& sources, const char* call) {
+  if (py::isinstance<py::str>(sources) || py::isinstance<py::bytes>(sources))
+    throw py::type_error(std::string(call) + " takes a list of sources, not one path");
+  return py::list(sources);
+}
+
+std::vector<BatchInput> InputsOf(const py::list& sources, bool bgr) {
   std::vector<BatchInput> inputs;
-  for (const auto& source : kept) inputs.push_back(InputOf(source, bgr));
+  for (const auto& source : sources) inputs.push_back(InputOf(source, bgr));
+  return inputs;
+}
+
+py::list MeasureMany(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey) {
+  const py::list kept = SourcesOf(sources, "measure_many");
+  const BatchSettings settings = SettingsOf(road, allowGrey, jobs);
   std::vector<BatchOutcome> outcomes;
-  RunBatch(std::move(inputs), settings, [&](BatchOutcome& outcome) { outcomes.push_back(std::move(outcome)); });
+  RunBatch(InputsOf(kept, bgr), settings, [&](BatchOutcome& outcome) { outcomes.push_back(std::move(outcome)); });
   py::list out;
   for (const auto& outcome : outcomes) out.append(DictOf(outcome.record, outcome.fromFile));
   return out;
@@ -262,36 +276,35 @@ void AppendFeatures(std::vector<std::int32_t>& rows, const BatchRecord& record) 
 // that no record outlives its row: (X, labels, sources, failures), X an
 // (N, 147) int32 array of the measured ones, labels and sources a row each
 // ((path, index); for an array None and its place among the arrays),
-// failures (path, index, error).
-py::tuple FeatureRows(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey) {
-  if (py::isinstance<py::str>(sources) || py::isinstance<py::bytes>(sources))
-    throw py::type_error("features takes a list of sources, not one path");
-  BatchSettings settings;
-  settings.road = RoadOf(road, allowGrey);
-  settings.jobs = jobs;
-  const py::list kept(sources);
-  std::vector<BatchInput> inputs;
-  for (const auto& source : kept) inputs.push_back(InputOf(source, bgr));
+// failures (path, index, error); with chainCodes also each row's chain code
+// as text ("2,2,4,4").
+py::tuple FeatureRows(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
+                      bool chainCodes) {
+  const py::list kept = SourcesOf(sources, "features");
+  const BatchSettings settings = SettingsOf(road, allowGrey, jobs);
   auto rows = std::make_unique<std::vector<std::int32_t>>();
   struct Row {
     std::optional<std::string> path, label;
     std::optional<std::size_t> index;
     bool labelled;
     std::string error;
+    std::string chainCode;
   };
   std::vector<Row> measured, failed;
   std::size_t arrays = 0;
-  RunBatch(std::move(inputs), settings, [&](BatchOutcome& outcome) {
+  RunBatch(InputsOf(kept, bgr), settings, [&](BatchOutcome& outcome) {
     BatchRecord& record = outcome.record;
     // An array has no path: its index is its place among the arrays.
     Row row{outcome.fromFile ? std::optional(std::move(record.path)) : std::nullopt, std::move(record.source.label),
             outcome.fromFile ? record.source.index : std::optional(arrays++), record.source.labelled,
-            std::move(record.error)};
+            std::move(record.error), {}};
     if (!row.error.empty()) {
       failed.push_back(std::move(row));
       return;
     }
     AppendFeatures(*rows, record);
+    for (std::size_t i = 0; chainCodes && i < record.chainCode.size(); ++i)
+      row.chainCode += (i ? "," : "") + std::to_string(record.chainCode[i]);
     measured.push_back(std::move(row));
   });
   const auto count = static_cast<py::ssize_t>(measured.size());
@@ -302,15 +315,17 @@ py::tuple FeatureRows(const py::iterable& sources, const std::string& road, unsi
     return py::make_tuple(row.path ? PathText(*row.path) : py::none(),
                           row.index ? py::object(py::int_(*row.index)) : py::object(py::none()));
   };
-  py::list labels, info, failures;
+  py::list labels, info, failures, codes;
   for (const Row& row : measured) {
     labels.append(row.labelled && row.label ? py::object(Text(*row.label)) : py::object(py::none()));
     info.append(source(row));
+    if (chainCodes) codes.append(Text(row.chainCode));
   }
   for (const Row& row : failed)
     failures.append(py::make_tuple(row.path ? PathText(*row.path) : py::none(),
                                    row.index ? py::object(py::int_(*row.index)) : py::object(py::none()),
                                    Text(row.error)));
+  if (chainCodes) return py::make_tuple(X, labels, info, failures, codes);
   return py::make_tuple(X, labels, info, failures);
 }
 
@@ -353,9 +368,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 // failure's reason names too): (lines, records, failed).
 py::tuple MeasureRange(const py::object& path, const py::object& given, const py::tuple& range,
                        const std::string& road, bool allowGrey, unsigned jobs) {
-  BatchSettings settings;
-  settings.road = RoadOf(road, allowGrey);
-  settings.jobs = jobs;
+  const BatchSettings settings = SettingsOf(road, allowGrey, jobs);
   const std::string read = PathBytes(path), recorded = PathBytes(given);
   const SampleRange samples{range[0].cast<std::size_t>(), range[1].cast<std::size_t>(), range[2].cast<std::size_t>(),
                             OffsetOf(range[3])};
@@ -604,8 +617,9 @@ gives the sample. label is None where the stored code names no character.
 A sample that cannot be read raises OSError naming its index; the file is
 read one sample at a time, never whole.)");
   m.def("_feature_rows", &FeatureRows, "sources"_a, "road"_a = kDefaultRoad, "jobs"_a = 0u, py::kw_only(),
-        "bgr"_a = false, "allow_grey"_a = false,
-        "The features of many sources as charcell.features gives them: (X, labels, sources, failures).");
+        "bgr"_a = false, "allow_grey"_a = false, "chain_codes"_a = false,
+        "The features of many sources as charcell.features gives them: (X, labels, sources, failures), and with "
+        "chain_codes=True each row's chain code as text.");
   m.def("_is_container", [](const py::object& path) { return IsContainer(PathBytes(path)); }, "path"_a,
         "Whether the batch reads the file at path as a container of samples (by its name).");
   m.def("_split", &SplitContainer, "path"_a, "samples"_a,

@@ -9,7 +9,6 @@ import numpy as np
 import pytest
 
 import charcell
-from charcell import matrices
 
 WHITE = np.full((60, 40), 250, dtype=np.uint8)  # no black pixel: an empty chain code
 
