@@ -54,7 +54,6 @@ struct SampleRange {
   std::size_t stop = 0;
   std::size_t from = 0;
   std::optional<std::uint64_t> offset;
-  friend bool operator==(const SampleRange&, const SampleRange&) = default;
 };
 
 // The samples of one container in file order, one at a time. A sample that

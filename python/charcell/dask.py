@@ -42,7 +42,9 @@ from charcell import DEFAULT_ROAD, _engine
 
 CANNOT_FINISH = 3
 INTERRUPTED = 130
-# About a second's work for one core on small samples (bench/cluster_vs_batch.py).
+# Half a second to a second of one core's work on small samples
+# (bench/cluster_vs_batch.py): enough to hide a task's own cost, few enough
+# that the last tasks of a run do not keep the other workers waiting.
 SAMPLES_PER_TASK = 2000
 
 
