@@ -29,8 +29,10 @@ From Python, ``measure_bag(paths)`` gives a Dask bag of record dicts.
 """
 
 import argparse
+import asyncio
 import collections
 import contextlib
+import logging
 import os
 import sys
 import time
@@ -126,6 +128,19 @@ class _Progress:
             seconds = now - self.start
             sys.stderr.write("%d pictures, %d failed, %.1f s, %.0f pictures/s\n"
                              % (self.done, self.failed, seconds, self.done / max(seconds, 1e-9)))
+
+
+class _QuietAbandonedTimeouts(logging.Filter):
+    """Leaves out asyncio's report of a timed-out future nobody waited for:
+    on a busy machine the client's network layer times out a connection
+    attempt it has already given up on, and the report, made when the future
+    is collected, would be the one line on standard error of a clean run.
+    The run's own failures are reported by the run."""
+
+    def filter(self, record):
+        raised = record.exc_info[1] if record.exc_info else None
+        return not (record.getMessage().startswith("Future exception was never retrieved")
+                    and isinstance(raised, asyncio.TimeoutError))
 
 
 class _OutputFailed(Exception):
@@ -263,6 +278,7 @@ def main(argv=None):
 
     import distributed
 
+    logging.getLogger("asyncio").addFilter(_QuietAbandonedTimeouts())
     progress = _Progress(len(pictures), sys.stderr.isatty())
     skip = 0
     try:

@@ -118,7 +118,7 @@ def test_a_container_is_shared_out_by_sample_ranges(running_cluster, tmp_path):
     assert run.returncode == status, run.stderr
     assert (tmp_path / "out.jsonl").read_bytes() == expected
     summary = "%d pictures, 1 failed, " % expected.count(b"\n")
-    assert any(line.startswith(summary) for line in run.stderr.decode().splitlines()), run.stderr
+    assert run.stderr.decode().splitlines()[-1].startswith(summary), run.stderr
     ranges = [task for task in stream.data if task["key"].startswith("_measure_range")]
     assert len(ranges) == 12 + (cut_records + 249) // 250, stream.data
     assert len({task["worker"] for task in ranges}) == 2, "one worker measured every range"
@@ -179,10 +179,7 @@ def test_a_stopped_run_resumed_gives_the_batch_lines(running_cluster, tmp_path):
         assert run.returncode == status, (kept, run.stderr)
         assert out.read_bytes() == expected, (kept, torn)
         # The summary counts the records kept from before, as the batch's does.
-        # (Dask's client may add a line of its own as it shuts down on a busy
-        # machine.)
-        assert any(line.startswith("1206 pictures, 1 failed, ") for line in run.stderr.decode().splitlines()), \
-            run.stderr
+        assert run.stderr.decode().splitlines()[-1].startswith("1206 pictures, 1 failed, "), run.stderr
 
     # A client killed in the middle of its run leaves a file --resume ends.
     write_gnt(tmp_path / "big.gnt", 8000)
