@@ -114,8 +114,8 @@ std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
   return File(NamedPicture(input));
 }
 
-std::optional<InputPicture> BatchInputs::File(InputPicture picture) {
-  if (picture.repeat || containersWhole_ || !IsContainer(picture.path)) {
+std::optional<InputPicture> BatchInputs::File(InputPicture picture, std::optional<SampleRange> range) {
+  if (picture.repeat || (containersWhole_ && !range) || !IsContainer(picture.path)) {
     if (labels_.fromFolder) {
       picture.source.labelled = true;
       picture.source.label = LabelFromFolder(picture.path);
@@ -124,6 +124,7 @@ std::optional<InputPicture> BatchInputs::File(InputPicture picture) {
   }
   try {
     container_ = OpenContainer(picture.path);
+    if (range) container_->Restrict(*range);
   } catch (const std::exception& failure) {
     picture.error = ErrorBoxText(failure.what());
     return picture;
@@ -219,6 +220,11 @@ std::optional<InputPicture> BatchInputs::Next() {
     if (nextInput_ == inputs_.size()) return std::nullopt;
     BatchInput& given = inputs_[nextInput_++];
     if (given.pixels) return InputPicture{given.path, {}, false, std::move(given.pixels), {}};
+    if (given.range) {
+      // Part of a container shared out: its samples, however often it is given.
+      if (auto sample = File(InputPicture{std::move(given.path), {}, false, {}, {}}, given.range)) return sample;
+      continue;
+    }
     const std::string input = std::move(given.path);
     if (input == "-") {
       readingStandardInput_ = true;
@@ -230,7 +236,7 @@ std::optional<InputPicture> BatchInputs::Next() {
 
 std::optional<std::size_t> BatchInputs::CountAhead() const {
   std::size_t count = 0;
-  for (const auto& [input, pixels] : inputs_) {
+  for (const auto& [input, pixels, range] : inputs_) {
     if (input == "-" && !pixels) return std::nullopt;
     std::error_code error;
     if (!std::filesystem::is_directory(input, error)) {

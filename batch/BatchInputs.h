@@ -26,8 +26,10 @@ using HeldPixels = std::function<HeldPicture()>;
 struct BatchInput {
   BatchInput(std::string name) : path(std::move(name)) {}  // NOLINT: a path is an input
   BatchInput(std::string name, HeldPixels held) : path(std::move(name)), pixels(std::move(held)) {}
+  BatchInput(std::string name, SampleRange samples) : path(std::move(name)), range(samples) {}
   std::string path;
   HeldPixels pixels;
+  std::optional<SampleRange> range;  // of the container at `path`: only these samples
 };
 
 // One picture to measure, or an input that could not even be listed.
@@ -104,8 +106,9 @@ class BatchInputs {
   bool IsSkipped(const std::filesystem::path& folder) const;
   // A file named on the command line or in a list.
   InputPicture NamedPicture(const std::string& path);
-  // A picture file to measure, or the first item of a container.
-  std::optional<InputPicture> File(InputPicture picture);
+  // A picture file to measure, or the first item of a container (of its
+  // `range` when there is one).
+  std::optional<InputPicture> File(InputPicture picture, std::optional<SampleRange> range = std::nullopt);
   // The next item of the container being read, if any.
   std::optional<InputPicture> NextSample();
   // Whether a folder searched earlier held the named file: some folder above

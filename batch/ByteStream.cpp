@@ -57,7 +57,16 @@ class FileStream final : public ByteStream {
     const std::uint64_t left = status.st_size > here ? static_cast<std::uint64_t>(status.st_size - here) : 0;
     const std::uint64_t skipped = std::min(count, left);
     if (::lseek(fd_, static_cast<off_t>(skipped), SEEK_CUR) < 0) throw ReadError(errno);
+    fileAt_ += skipped;
     return buffered + skipped;
+  }
+
+  std::uint64_t Position() const override { return fileAt_ - (end_ - start_); }
+
+  void Seek(std::uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw ReadError(errno);
+    fileAt_ = offset;
+    start_ = end_ = 0;
   }
 
  private:
@@ -66,6 +75,7 @@ class FileStream final : public ByteStream {
       const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throw ReadError(errno);
+      fileAt_ += static_cast<std::uint64_t>(got);
       start_ = 0;
       end_ = static_cast<std::size_t>(got);
       return got > 0;
@@ -80,6 +90,7 @@ class FileStream final : public ByteStream {
   std::vector<std::uint8_t> buffer_;
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t fileAt_ = 0;  // where the descriptor stands: the buffer's end
 };
 
 class GzipStream final : public ByteStream {
@@ -101,19 +112,26 @@ class GzipStream final : public ByteStream {
     while (done < into.size()) {
       const unsigned ask = static_cast<unsigned>(std::min<std::size_t>(into.size() - done, 1u << 30));
       const int got = ::gzread(file_, into.data() + done, ask);
-      if (got < 0) {
-        int code = Z_OK;
-        const char* message = ::gzerror(file_, &code);
-        throw Failure("Cannot read the compressed file " + path_ + ": " +
-                      (code == Z_ERRNO ? std::strerror(errno) : message));
-      }
+      if (got < 0) Fail();
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
     }
     return done;
   }
 
+  std::uint64_t Position() const override { return static_cast<std::uint64_t>(::gztell(file_)); }
+
+  void Seek(std::uint64_t offset) override {
+    if (::gzseek(file_, static_cast<z_off_t>(offset), SEEK_SET) < 0) Fail();
+  }
+
  private:
+  [[noreturn]] void Fail() const {
+    int code = Z_OK;
+    const char* message = ::gzerror(file_, &code);
+    throw Failure("Cannot read the compressed file " + path_ + ": " + (code == Z_ERRNO ? std::strerror(errno) : message));
+  }
+
   std::string path_;
   gzFile file_ = nullptr;
 };
@@ -134,6 +152,9 @@ class BytesInMemory final : public ByteStream {
     at_ += n;
     return n;
   }
+
+  std::uint64_t Position() const override { return at_; }
+  void Seek(std::uint64_t offset) override { at_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size())); }
 
  private:
   std::string bytes_;

@@ -20,6 +20,15 @@ class ByteStream {
 
   // Passes over `count` bytes; fewer only at the end. Returns how many.
   virtual std::uint64_t Skip(std::uint64_t count);
+
+  // The offset of the next byte Read gives, from the start of the file (of
+  // its contents, for a compressed file).
+  virtual std::uint64_t Position() const = 0;
+
+  // Reads on from `offset`, a Position the stream gave before. A compressed
+  // file is read through from its start to get there. Throws a Failure as
+  // Read does.
+  virtual void Seek(std::uint64_t offset) = 0;
 };
 
 // The file at `path`, through zlib when its name ends in ".gz". A missing

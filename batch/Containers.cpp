@@ -36,11 +36,13 @@ std::optional<ContainerFormat> ContainerFormatOf(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<ContainerItem> ContainerReader::Next() {
+std::optional<ContainerItem> ContainerReader::Take(bool pass) {
   if (ended_) return std::nullopt;
   std::optional<ContainerItem> item;
   try {
-    item = ReadItem();
+    if (range_ && !rangeEntered_) EnterRange();
+    if (ended_ || (range_ && next_ >= range_->stop)) return std::nullopt;
+    item = pass ? PassItem() : ReadItem();
   } catch (const std::exception& failure) {  // the reader's own, or the stream's
     item = FailedSample{0, ErrorBoxText(failure.what())};
     ended_ = true;
@@ -52,6 +54,37 @@ std::optional<ContainerItem> ContainerReader::Next() {
   std::visit([&](auto& read) { read.index = next_; }, *item);
   ++next_;
   return item;
+}
+
+void ContainerReader::EnterRange() {
+  rangeEntered_ = true;
+  if (range_->offset && range_->from > 0) {
+    next_ = range_->start;  // a place that cannot be reached fails the range's first item
+    SeekItem(range_->from, *range_->offset);
+    next_ = range_->from;
+  }
+  while (next_ < range_->start)
+    if (!Take(true)) return;
+}
+
+std::optional<ContainerItem> ContainerReader::Next() { return Take(false); }
+
+std::vector<SampleRange> ContainerReader::Split(std::size_t samples) {
+  std::vector<SampleRange> ranges;
+  for (;;) {
+    const std::size_t index = next_;
+    const std::optional<std::uint64_t> offset = ended_ ? std::nullopt : ItemOffset();
+    if (!Take(true)) return ranges;
+    if (index % samples == 0) {
+      ranges.push_back({index, index + 1, offset ? index : 0, offset});
+    } else {
+      ranges.back().stop = index + 1;
+    }
+  }
+}
+
+void ContainerReader::SeekItem(std::size_t, std::uint64_t) {
+  throw Failure("This container is read from its start, not from a sample within it.");
 }
 
 }  // namespace charcell

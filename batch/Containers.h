@@ -3,9 +3,11 @@
 #include "platform/GreyLevels.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace charcell {
 
@@ -43,6 +45,17 @@ struct FailedSample {
 
 using ContainerItem = std::variant<ContainerSample, FailedSample>;
 
+// The items [start, stop) of a container, and a place to begin reading for
+// them: the item `from` (at most start) begins at byte `offset` of the file
+// (of its contents, for a compressed one). Without an offset the reading
+// begins at the front; the items before `start` are passed over either way.
+struct SampleRange {
+  std::size_t start = 0;
+  std::size_t stop = 0;
+  std::size_t from = 0;
+  std::optional<std::uint64_t> offset;
+};
+
 // The samples of one container in file order, one at a time. A sample that
 // cannot be read gives a failure and the reading goes on with the next where
 // the file still shows where that starts; once the file's own structure is
@@ -54,17 +67,47 @@ class ContainerReader {
  public:
   virtual ~ContainerReader() = default;
 
-  // The next item, or nothing once the container is done.
+  // The next item, or nothing once the container (or the range) is done.
   std::optional<ContainerItem> Next();
+
+  // Reads the whole container once, passing over its pictures, and cuts its
+  // items into ranges of `samples` (the last may be shorter), each with the
+  // place it begins where the format lets a reader be set there. The ranges
+  // hold the items Next would give, the one that ends the reading included,
+  // so that their records are the whole container's. Call on a fresh reader.
+  std::vector<SampleRange> Split(std::size_t samples);
+
+  // From here on gives only the items of `range`, numbered as in the whole
+  // container. Call on a fresh reader, before Next.
+  void Restrict(const SampleRange& range) { range_ = range; }
 
  protected:
   // The next item (its index is set by Next), or nothing at the end. A
   // Failure thrown here is the failure of that sample and ends the reading.
   virtual std::optional<ContainerItem> ReadItem() = 0;
 
+  // As ReadItem, but a sample's picture may be left unread: the item stands
+  // for it in the count. The same failures end the reading.
+  virtual std::optional<ContainerItem> PassItem() { return ReadItem(); }
+
+  // Where the next item begins, when the reader can be set there again.
+  virtual std::optional<std::uint64_t> ItemOffset() const { return std::nullopt; }
+
+  // Sets the reader at the item `index`, which begins at `offset` (as
+  // ItemOffset gave it). Only called when ItemOffset gives offsets.
+  virtual void SeekItem(std::size_t index, std::uint64_t offset);
+
  private:
+  // The next item, read or passed over; a failure thrown is its item and ends
+  // the reading.
+  std::optional<ContainerItem> Take(bool pass);
+  // Sets the reader at the start of its range.
+  void EnterRange();
+
   std::size_t next_ = 0;
   bool ended_ = false;
+  std::optional<SampleRange> range_;
+  bool rangeEntered_ = false;
 };
 
 }  // namespace charcell

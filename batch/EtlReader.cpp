@@ -45,7 +45,12 @@ std::uint8_t Level(const std::uint8_t* row, int x, int bitsPerPixel) {
 EtlReader::EtlReader(std::unique_ptr<ByteStream> stream, ContainerFormat format)
     : stream_(std::move(stream)), format_(format), dummyPassed_(!LayoutOf(format).dummyFirst) {}
 
-std::optional<ContainerItem> EtlReader::ReadItem() {
+void EtlReader::SeekItem(std::size_t, std::uint64_t offset) {
+  dummyPassed_ = true;  // an item after the first: the dummy lies behind it
+  stream_->Seek(offset);
+}
+
+std::optional<ContainerItem> EtlReader::Item(bool picture) {
   const RecordLayout layout = LayoutOf(format_);
   record_.resize(layout.bytes);
   if (!dummyPassed_) {
@@ -61,6 +66,7 @@ std::optional<ContainerItem> EtlReader::ReadItem() {
   if (got < record_.size())
     throw Failure("The file ends within this record (" + std::to_string(got) + " of " +
                   std::to_string(layout.bytes) + " bytes).");
+  if (!picture) return ContainerSample{};
   const std::size_t rowBytes = static_cast<std::size_t>(layout.width * layout.bitsPerPixel / 8);
   levels_.resize(static_cast<std::size_t>(layout.width * layout.height));
   for (int y = 0; y < layout.height; ++y) {

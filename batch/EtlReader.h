@@ -25,9 +25,15 @@ class EtlReader final : public ContainerReader {
   EtlReader(std::unique_ptr<ByteStream> stream, ContainerFormat format);
 
  protected:
-  std::optional<ContainerItem> ReadItem() override;
+  std::optional<ContainerItem> ReadItem() override { return Item(true); }
+  std::optional<ContainerItem> PassItem() override { return Item(false); }
+  std::optional<std::uint64_t> ItemOffset() const override { return stream_->Position(); }
+  void SeekItem(std::size_t index, std::uint64_t offset) override;
 
  private:
+  // With `picture` false the record is read but not made a picture.
+  std::optional<ContainerItem> Item(bool picture);
+
   std::unique_ptr<ByteStream> stream_;
   ContainerFormat format_;
   bool dummyPassed_;

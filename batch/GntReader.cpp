@@ -25,7 +25,7 @@ std::string Size(std::uint32_t width, std::uint32_t height) {
 
 GntReader::GntReader(std::unique_ptr<ByteStream> stream) : stream_(std::move(stream)) {}
 
-std::optional<ContainerItem> GntReader::ReadItem() {
+std::optional<ContainerItem> GntReader::Item(bool picture) {
   std::array<std::uint8_t, kHeaderBytes> header;
   const std::size_t got = stream_->Read(header);
   if (got == 0) return std::nullopt;
@@ -41,11 +41,13 @@ std::optional<ContainerItem> GntReader::ReadItem() {
     throw Failure("The sample's size field says " + std::to_string(size) + " bytes, but a " + Size(width, height) +
                   " picture takes " + std::to_string(kHeaderBytes + pixels) + ".");
   if (pixels == 0) return FailedSample{0, "The sample's picture has no pixels (" + Size(width, height) + ")."};
-  if (!WithinPictureLimit(width, height)) {
+  const bool tooLarge = !WithinPictureLimit(width, height);
+  if (tooLarge || !picture) {
     const std::uint64_t skipped = stream_->Skip(pixels);
     if (skipped < pixels) throw Failure("The file ends within the sample's picture (" + std::to_string(skipped) +
                                         " of " + std::to_string(pixels) + " bytes).");
-    return FailedSample{0, "The picture is too large to open (" + Size(width, height) + " pixels)."};
+    if (tooLarge) return FailedSample{0, "The picture is too large to open (" + Size(width, height) + " pixels)."};
+    return ContainerSample{};
   }
   levels_.resize(static_cast<std::size_t>(pixels));
   const std::size_t read = stream_->Read(levels_);

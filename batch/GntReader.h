@@ -19,9 +19,15 @@ class GntReader final : public ContainerReader {
   explicit GntReader(std::unique_ptr<ByteStream> stream);
 
  protected:
-  std::optional<ContainerItem> ReadItem() override;
+  std::optional<ContainerItem> ReadItem() override { return Item(true); }
+  std::optional<ContainerItem> PassItem() override { return Item(false); }
+  std::optional<std::uint64_t> ItemOffset() const override { return stream_->Position(); }
+  void SeekItem(std::size_t, std::uint64_t offset) override { stream_->Seek(offset); }
 
  private:
+  // With `picture` false the grey levels are passed over, not read.
+  std::optional<ContainerItem> Item(bool picture);
+
   std::unique_ptr<ByteStream> stream_;
   GbkTags tags_;
   std::vector<std::uint8_t> levels_;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint32_t kPicturesMagic = 0x00000803;
 constexpr std::uint32_t kLabelsMagic = 0x00000801;
+constexpr std::size_t kLabelsHeaderBytes = 8;
 
 std::uint32_t Big32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
@@ -55,7 +56,7 @@ void IdxReader::ReadHeaders() {
     throw Failure("The header declares pictures of " + std::to_string(columns_) + " x " + std::to_string(rows_) +
                   " pixels, which " + (rows_ == 0 || columns_ == 0 ? "have none." : "are too large to open."));
   if (!labels_) return;
-  std::array<std::uint8_t, 8> labelsHeader;
+  std::array<std::uint8_t, kLabelsHeaderBytes> labelsHeader;
   if (labels_->Read(labelsHeader) < labelsHeader.size())
     throw Failure("The labels file " + labelsName_ + " ends within its header.");
   const std::uint32_t labelsMagic = Big32(&labelsHeader[0]);
@@ -68,15 +69,22 @@ void IdxReader::ReadHeaders() {
                   std::to_string(count_) + " pictures.");
 }
 
-std::optional<ContainerItem> IdxReader::ReadItem() {
+void IdxReader::SeekItem(std::size_t index, std::uint64_t offset) {
+  if (!headersRead_) ReadHeaders();
+  pictures_->Seek(offset);
+  if (labels_) labels_->Seek(kLabelsHeaderBytes + index);
+  read_ = static_cast<std::uint32_t>(index);
+}
+
+std::optional<ContainerItem> IdxReader::Item(bool picture) {
   if (!headersRead_) ReadHeaders();
   if (read_ == count_) return std::nullopt;
-  levels_.resize(static_cast<std::size_t>(rows_) * columns_);
-  const std::size_t got = pictures_->Read(levels_);
-  if (got < levels_.size())
-    throw Failure("The file ends within this picture (" + std::to_string(got) + " of " +
-                  std::to_string(levels_.size()) + " bytes), though its header declares " + std::to_string(count_) +
-                  ".");
+  const std::size_t bytes = static_cast<std::size_t>(rows_) * columns_;
+  levels_.resize(picture ? bytes : 0);
+  const std::uint64_t got = picture ? pictures_->Read(levels_) : pictures_->Skip(bytes);
+  if (got < bytes)
+    throw Failure("The file ends within this picture (" + std::to_string(got) + " of " + std::to_string(bytes) +
+                  " bytes), though its header declares " + std::to_string(count_) + ".");
   ++read_;
   for (std::uint8_t& level : levels_) level = static_cast<std::uint8_t>(255 - level);
   ContainerSample sample;
@@ -86,6 +94,7 @@ std::optional<ContainerItem> IdxReader::ReadItem() {
     sample.labelCode = std::to_string(label[0]);
     sample.label = sample.labelCode;
   }
+  if (!picture) return sample;
   sample.picture = GreyLevels{static_cast<int>(columns_), static_cast<int>(rows_), levels_};
   return sample;
 }

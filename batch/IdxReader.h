@@ -24,9 +24,14 @@ class IdxReader final : public ContainerReader {
   IdxReader(std::unique_ptr<ByteStream> pictures, std::unique_ptr<ByteStream> labels, std::string labelsName);
 
  protected:
-  std::optional<ContainerItem> ReadItem() override;
+  std::optional<ContainerItem> ReadItem() override { return Item(true); }
+  std::optional<ContainerItem> PassItem() override { return Item(false); }
+  std::optional<std::uint64_t> ItemOffset() const override { return pictures_->Position(); }
+  void SeekItem(std::size_t index, std::uint64_t offset) override;
 
  private:
+  // With `picture` false the levels are passed over, not read.
+  std::optional<ContainerItem> Item(bool picture);
   void ReadHeaders();
 
   std::unique_ptr<ByteStream> pictures_;

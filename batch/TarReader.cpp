@@ -243,7 +243,7 @@ void TarReader::AddMember(Sample& sample, const Header& header) {
   SkipData(header);
 }
 
-ContainerItem TarReader::Finish(const Sample& sample) {
+ContainerItem TarReader::Finish(const Sample& sample, bool picture) {
   if (sample.problem) return FailedSample{0, *sample.problem};
   if (!sample.pictureName) {
     std::string members;
@@ -270,6 +270,7 @@ ContainerItem TarReader::Finish(const Sample& sample) {
       return FailedSample{0, json->first + ": " + failure.what()};
     }
   }
+  if (!picture) return read;
   try {
     const std::string& name = *sample.pictureName;
     read.picture = HasPictureKind(name) ? DecodePicture(sample.picture, PictureKindOf(name))
@@ -280,7 +281,7 @@ ContainerItem TarReader::Finish(const Sample& sample) {
   return read;
 }
 
-std::optional<ContainerItem> TarReader::ReadItem() {
+std::optional<ContainerItem> TarReader::Item(bool picture) {
   if (brokenHeader_) throw *brokenHeader_;
   Sample sample;
   bool started = false;
@@ -315,7 +316,7 @@ std::optional<ContainerItem> TarReader::ReadItem() {
     AddMember(sample, *header);
   }
   if (!started) return std::nullopt;
-  return Finish(sample);
+  return Finish(sample, picture);
 }
 
 }  // namespace charcell

@@ -28,7 +28,8 @@ class TarReader final : public ContainerReader {
   explicit TarReader(std::unique_ptr<ByteStream> stream);
 
  protected:
-  std::optional<ContainerItem> ReadItem() override;
+  std::optional<ContainerItem> ReadItem() override { return Item(true); }
+  std::optional<ContainerItem> PassItem() override { return Item(false); }
 
  private:
   struct Header {
@@ -38,11 +39,14 @@ class TarReader final : public ContainerReader {
   };
   struct Sample;
 
+  // With `picture` false the picture member is read but not decoded.
+  std::optional<ContainerItem> Item(bool picture);
+
   // The next member's header with its extended headers applied; nothing at
   // the end of the archive.
   std::optional<Header> NextHeader();
   void AddMember(Sample& sample, const Header& header);
-  ContainerItem Finish(const Sample& sample);
+  ContainerItem Finish(const Sample& sample, bool picture);
   // Reads a member's data (its padding passed over); throws when cut short.
   std::string ReadData(const Header& header);
   void SkipData(const Header& header);

@@ -11,6 +11,7 @@
 #include "batch/BatchRecord.h"
 #include "batch/BatchRun.h"
 #include "batch/OpenContainer.h"
+#include "batch/ResumedRecords.h"
 #include "batch/Workers.h"
 #include "platform/Failure.h"
 #include "platform/GreyLevels.h"
@@ -21,7 +22,9 @@
 #include "road/RoadWords.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -196,17 +199,10 @@ class SignalCheck {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-py::list MeasureMany(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey) {
-  if (py::isinstance<py::str>(sources) || py::isinstance<py::bytes>(sources))
-    throw py::type_error("measure_many takes a list of sources, not one path");
-  BatchSettings settings;
-  settings.road = RoadOf(road, allowGrey);
-  settings.jobs = jobs;
-  // The arrays stay referenced here while the workers read them.
-  const py::list kept(sources);
-  std::vector<BatchInput> inputs;
-  for (const auto& source : kept) inputs.push_back(InputOf(source, bgr));
-  std::vector<BatchOutcome> outcomes;
+// Measures the inputs as the batch does, handing each outcome to `take`
+// without the interpreter's lock; Ctrl-C stops the workers and raises.
+void RunBatch(std::vector<BatchInput> inputs, const BatchSettings& settings,
+              const std::function<void(BatchOutcome&)>& take) {
   std::exception_ptr failure;
   {
     py::gil_scoped_release released;
@@ -215,26 +211,197 @@ py::list MeasureMany(const py::iterable& sources, const std::string& road, unsig
       BatchInputs pictures(std::move(inputs), noList, false, std::nullopt, Repeats::MeasureEach);
       SignalCheck signalCheck;
       MeasureBatch(pictures, settings, [&](BatchOutcome& outcome) {
-        outcomes.push_back(std::move(outcome));
+        take(outcome);
         signalCheck();
       });
     } catch (...) {
       failure = std::current_exception();
     }
   }
-  if (failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const Interrupted&) {
-      throw py::error_already_set();
-    } catch (const std::exception& error) {
-      SetPythonError(error);
-      throw py::error_already_set();
-    }
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Interrupted&) {
+    throw py::error_already_set();
+  } catch (const std::exception& error) {
+    SetPythonError(error);
+    throw py::error_already_set();
   }
+}
+
+BatchSettings SettingsOf(const std::string& road, bool allowGrey, unsigned jobs) {
+  BatchSettings settings;
+  settings.road = RoadOf(road, allowGrey);
+  settings.jobs = jobs;
+  return settings;
+}
+
+// The sources of a call on many characters (`call`) as a list, which holds
+// the arrays while the workers read them.
+py::list SourcesOf(const py::iterable& sources, const char* call) {
+  if (py::isinstance<py::str>(sources) || py::isinstance<py::bytes>(sources))
+    throw py::type_error(std::string(call) + " takes a list of sources, not one path");
+  return py::list(sources);
+}
+
+std::vector<BatchInput> InputsOf(const py::list& sources, bool bgr) {
+  std::vector<BatchInput> inputs;
+  for (const auto& source : sources) inputs.push_back(InputOf(source, bgr));
+  return inputs;
+}
+
+py::list MeasureMany(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey) {
+  const py::list kept = SourcesOf(sources, "measure_many");
+  const BatchSettings settings = SettingsOf(road, allowGrey, jobs);
+  std::vector<BatchOutcome> outcomes;
+  RunBatch(InputsOf(kept, bgr), settings, [&](BatchOutcome& outcome) { outcomes.push_back(std::move(outcome)); });
   py::list out;
   for (const auto& outcome : outcomes) out.append(DictOf(outcome.record, outcome.fromFile));
   return out;
+}
+
+// The numbers of a feature row, in the order of charcell.FEATURE_NAMES.
+constexpr std::size_t kDirections = 8;
+constexpr std::size_t kFeatures = CellWidth + CellHeight + 3 + kDirections;
+
+void AppendFeatures(std::vector<std::int32_t>& rows, const BatchRecord& record) {
+  const Measurements& m = record.measurements;
+  rows.insert(rows.end(), m.columns.begin(), m.columns.end());
+  rows.insert(rows.end(), m.rows.begin(), m.rows.end());
+  rows.insert(rows.end(), {m.centreColumn, m.centreRow, m.area});
+  std::array<std::int32_t, kDirections> directions{};
+  for (const std::int32_t step : record.chainCode) ++directions.at(static_cast<std::size_t>(step));
+  rows.insert(rows.end(), directions.begin(), directions.end());
+}
+
+// The features of many sources made into a matrix as the records come, so
+// that no record outlives its row: (X, labels, sources, failures), X an
+// (N, 147) int32 array of the measured ones, labels and sources a row each
+// ((path, index); for an array None and its place among the arrays),
+// failures (path, index, error); with chainCodes also each row's chain code
+// as text ("2,2,4,4").
+py::tuple FeatureRows(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
+                      bool chainCodes) {
+  const py::list kept = SourcesOf(sources, "features");
+  const BatchSettings settings = SettingsOf(road, allowGrey, jobs);
+  auto rows = std::make_unique<std::vector<std::int32_t>>();
+  struct Row {
+    std::optional<std::string> path, label;
+    std::optional<std::size_t> index;
+    bool labelled;
+    std::string error;
+    std::string chainCode;
+  };
+  std::vector<Row> measured, failed;
+  std::size_t arrays = 0;
+  RunBatch(InputsOf(kept, bgr), settings, [&](BatchOutcome& outcome) {
+    BatchRecord& record = outcome.record;
+    // An array has no path: its index is its place among the arrays.
+    Row row{outcome.fromFile ? std::optional(std::move(record.path)) : std::nullopt, std::move(record.source.label),
+            outcome.fromFile ? record.source.index : std::optional(arrays++), record.source.labelled,
+            std::move(record.error), {}};
+    if (!row.error.empty()) {
+      failed.push_back(std::move(row));
+      return;
+    }
+    AppendFeatures(*rows, record);
+    for (std::size_t i = 0; chainCodes && i < record.chainCode.size(); ++i)
+      row.chainCode += (i ? "," : "") + std::to_string(record.chainCode[i]);
+    measured.push_back(std::move(row));
+  });
+  const auto count = static_cast<py::ssize_t>(measured.size());
+  std::vector<std::int32_t>* data = rows.get();
+  const py::capsule owner(rows.release(), [](void* held) { delete static_cast<std::vector<std::int32_t>*>(held); });
+  const py::array_t<std::int32_t> X({count, static_cast<py::ssize_t>(kFeatures)}, data->data(), owner);
+  const auto source = [](const Row& row) {
+    return py::make_tuple(row.path ? PathText(*row.path) : py::none(),
+                          row.index ? py::object(py::int_(*row.index)) : py::object(py::none()));
+  };
+  py::list labels, info, failures, codes;
+  for (const Row& row : measured) {
+    labels.append(row.labelled && row.label ? py::object(Text(*row.label)) : py::object(py::none()));
+    info.append(source(row));
+    if (chainCodes) codes.append(Text(row.chainCode));
+  }
+  for (const Row& row : failed)
+    failures.append(py::make_tuple(row.path ? PathText(*row.path) : py::none(),
+                                   row.index ? py::object(py::int_(*row.index)) : py::object(py::none()),
+                                   Text(row.error)));
+  if (chainCodes) return py::make_tuple(X, labels, info, failures, codes);
+  return py::make_tuple(X, labels, info, failures);
+}
+
+std::optional<std::uint64_t> OffsetOf(const py::object& offset) {
+  return offset.is_none() ? std::nullopt : std::optional(offset.cast<std::uint64_t>());
+}
+
+// The sample ranges of a container, as (start, stop, from, offset) tuples
+// (offset None where the reading starts at the front), or None for a file
+// that is not a container or cannot be opened: it is measured whole, to give
+// the batch's one record.
+py::object SplitContainer(const py::object& path, std::size_t samples) {
+  if (samples == 0) throw py::value_error("a range holds at least one sample");
+  const std::string name = PathBytes(path);
+  if (!IsContainer(name)) return py::none();
+  std::optional<std::vector<SampleRange>> ranges;
+  {
+    py::gil_scoped_release released;
+    try {
+      ranges = OpenContainer(name)->Split(samples);
+    } catch (const std::exception&) {
+    }
+  }
+  if (!ranges) return py::none();
+  py::list out;
+  for (const SampleRange& range : *ranges)
+    out.append(py::make_tuple(range.start, range.stop, range.from,
+                              range.offset ? py::object(py::int_(*range.offset)) : py::object(py::none())));
+  return out;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty() || from == to) return;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// The batch's JSON lines of the samples [start, stop) of the container read
+// at `path`, recorded as at `given` (the path as the user gave it, which a
+// failure's reason names too): (lines, records, failed).
+py::tuple MeasureRange(const py::object& path, const py::object& given, const py::tuple& range,
+                       const std::string& road, bool allowGrey, unsigned jobs) {
+  const BatchSettings settings = SettingsOf(road, allowGrey, jobs);
+  const std::string read = PathBytes(path), recorded = PathBytes(given);
+  const SampleRange samples{range[0].cast<std::size_t>(), range[1].cast<std::size_t>(), range[2].cast<std::size_t>(),
+                            OffsetOf(range[3])};
+  std::string lines;
+  std::size_t records = 0, failed = 0;
+  RunBatch({BatchInput(read, samples)}, settings, [&](BatchOutcome& outcome) {
+    BatchRecord& record = outcome.record;
+    record.path = recorded;
+    ReplaceAll(record.error, read, recorded);
+    lines += JsonLine(record);
+    ++records;
+    failed += !record.error.empty();
+  });
+  return py::make_tuple(py::bytes(lines), records, failed);
+}
+
+// How many records a stopped run's JSON lines file holds for these inputs,
+// as the batch's --resume counts them (a torn last line cut off, the file
+// refused when it is of another run): (records, failed).
+py::tuple Recorded(const py::object& jsonl, const py::iterable& inputs, const std::string& road, bool allowGrey) {
+  const std::vector<PictureStep> steps = RoadOf(road, allowGrey);
+  const std::string file = PathBytes(jsonl);
+  std::vector<BatchInput> names;
+  for (const auto& input : inputs) names.emplace_back(PathBytes(input));
+  std::size_t records = 0, failed = 0;
+  RunReleased([&] {
+    std::istringstream noList;
+    BatchInputs pictures(std::move(names), noList, false, std::nullopt);
+    failed = SkipRecorded(file, pictures, steps, [&](bool) { ++records; });
+  });
+  return py::make_tuple(records, failed);
 }
 
 template <typename Numbers>
@@ -322,7 +489,10 @@ py::array ArrayOfPicture(const HeldPicture& held) {
 // The samples of one container, read one at a time as Python asks.
 class SampleIterator {
  public:
-  explicit SampleIterator(const py::object& path) : path_(PathBytes(path)) {
+  // With failuresAsItems a sample that cannot be read is the item (index,
+  // None, None, None, reason) instead of an OSError.
+  SampleIterator(const py::object& path, bool failuresAsItems)
+      : path_(PathBytes(path)), failuresAsItems_(failuresAsItems) {
     RunReleased([&] { reader_ = OpenContainer(path_); });
   }
 
@@ -334,17 +504,22 @@ class SampleIterator {
     RunReleased([&] { item = reader_->Next(); });
     if (!item) throw py::stop_iteration();
     if (const auto* failed = std::get_if<FailedSample>(&*item)) {
+      if (failuresAsItems_)
+        return py::make_tuple(failed->index, py::none(), py::none(), py::none(), Text(failed->reason));
       const std::string message = path_ + " sample " + std::to_string(failed->index) + ": " + failed->reason;
       PyErr_SetObject(PyExc_OSError, Text(message).ptr());
       throw py::error_already_set();
     }
     const auto& sample = std::get<ContainerSample>(*item);
-    return py::make_tuple(sample.index, sample.label ? py::object(Text(*sample.label)) : py::none(),
-                          Text(sample.labelCode), ArrayOfPicture(sample.picture));
+    const py::object label = sample.label ? py::object(Text(*sample.label)) : py::none();
+    if (failuresAsItems_)
+      return py::make_tuple(sample.index, label, Text(sample.labelCode), ArrayOfPicture(sample.picture), py::none());
+    return py::make_tuple(sample.index, label, Text(sample.labelCode), ArrayOfPicture(sample.picture));
   }
 
  private:
   std::string path_;
+  bool failuresAsItems_;
   std::unique_ptr<ContainerReader> reader_;
 };
 
@@ -431,7 +606,10 @@ folder that cannot be read).)");
   py::class_<SampleIterator>(m, "_Samples")
       .def("__iter__", [](SampleIterator& self) -> SampleIterator& { return self; })
       .def("__next__", &SampleIterator::Next);
-  m.def("samples", [](const py::object& path) { return SampleIterator(path); }, "path"_a,
+  m.def("_sample_items", [](const py::object& path) { return SampleIterator(path, true); }, "path"_a,
+        "The samples of a container as (index, label, label_code, picture, None), a failed one as (index, None, "
+        "None, None, reason).");
+  m.def("samples", [](const py::object& path) { return SampleIterator(path, false); }, "path"_a,
         R"(Iterate the samples of a container: (index, label, label_code, picture).
 
 path: a GNT, IDX (with its labels file beside it), ETL or tar container.
@@ -441,6 +619,19 @@ of a tar shard: measure(picture) gives the record the batch
 gives the sample. label is None where the stored code names no character.
 A sample that cannot be read raises OSError naming its index; the file is
 read one sample at a time, never whole.)");
+  m.def("_feature_rows", &FeatureRows, "sources"_a, "road"_a = kDefaultRoad, "jobs"_a = 0u, py::kw_only(),
+        "bgr"_a = false, "allow_grey"_a = false, "chain_codes"_a = false,
+        "The features of many sources as charcell.features gives them: (X, labels, sources, failures), and with "
+        "chain_codes=True each row's chain code as text.");
+  m.def("_is_container", [](const py::object& path) { return IsContainer(PathBytes(path)); }, "path"_a,
+        "Whether the batch reads the file at path as a container of samples (by its name).");
+  m.def("_split", &SplitContainer, "path"_a, "samples"_a,
+        "A container's sample ranges of at most `samples` each: (start, stop, from, offset) tuples, or None.");
+  m.def("_measure_range", &MeasureRange, "path"_a, "given"_a, "range"_a, "road"_a = kDefaultRoad,
+        "allow_grey"_a = false, "jobs"_a = 0u,
+        "The batch's JSON lines of one range of a container, recorded under `given`: (lines, records, failed).");
+  m.def("_recorded", &Recorded, "jsonl"_a, "inputs"_a, "road"_a = kDefaultRoad, "allow_grey"_a = false,
+        "The records a stopped run's JSON lines file holds for the inputs, as --resume counts them: (records, failed).");
   m.def("_json_line", [](const py::dict& record) { return py::bytes(JsonLine(RecordOf(record))); }, "record"_a,
         "The batch's JSON line of a record dict (with its line feed), as bytes.");
 }

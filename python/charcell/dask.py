@@ -9,6 +9,18 @@ as the tasks that hold them finish. Paths are made absolute on the machine
 that lists them, so every worker must read them at the same place (a shared
 folder mounted alike on all); the records keep the paths as given.
 
+Pictures go to the workers --partition-size a task. A container (GNT, IDX,
+ETL, tar) is read through once here, passing over its pictures, and cut into
+ranges of --samples-per-task samples, a task each, so that one big file is
+shared among all the workers: a worker reads its range from the range's
+first sample on (a gzipped IDX file is inflated up to there; a tar shard is
+read from its front, its earlier pictures passed over undecoded).
+
+--resume continues a stopped run's --jsonl file as charcell-cli batch
+--resume does: a torn last line is cut off, the whole records are kept (the
+file is refused, exit status 3, when they are not this run's) and the rest
+are measured and added, ending with the bytes of a run never stopped.
+
 Exit status: 0 when every picture was measured, 1 when any failed, 2 for a
 usage error, 3 when the run could not finish (the scheduler went away, the
 output could not be written), 130 when stopped by Ctrl-C.
@@ -17,8 +29,10 @@ From Python, ``measure_bag(paths)`` gives a Dask bag of record dicts.
 """
 
 import argparse
+import asyncio
 import collections
 import contextlib
+import logging
 import os
 import sys
 import time
@@ -30,6 +44,10 @@ from charcell import DEFAULT_ROAD, _engine
 
 CANNOT_FINISH = 3
 INTERRUPTED = 130
+# Half a second to a second of one core's work on small samples
+# (bench/cluster_vs_batch.py): enough to hide a task's own cost, few enough
+# that the last tasks of a run do not keep the other workers waiting.
+SAMPLES_PER_TASK = 2000
 
 
 def _measure_partition(paths, road, allow_grey):
@@ -83,6 +101,10 @@ class _Progress:
         self.done = self.failed = 0
         self.start = self.drawn = time.monotonic()
 
+    def container(self, records):
+        """A container listed as one picture holds this many records."""
+        self.total += records - 1
+
     def add(self, done, failed):
         self.done += done
         self.failed += failed
@@ -108,46 +130,116 @@ class _Progress:
                              % (self.done, self.failed, seconds, self.done / max(seconds, 1e-9)))
 
 
+class _QuietAbandonedTimeouts(logging.Filter):
+    """Leaves out asyncio's report of a timed-out future nobody waited for:
+    on a busy machine the client's network layer times out a connection
+    attempt it has already given up on, and the report, made when the future
+    is collected, would be the one line on standard error of a clean run.
+    The run's own failures are reported by the run."""
+
+    def filter(self, record):
+        raised = record.exc_info[1] if record.exc_info else None
+        return not (record.getMessage().startswith("Future exception was never retrieved")
+                    and isinstance(raised, asyncio.TimeoutError))
+
+
 class _OutputFailed(Exception):
     """A write of the records that did not go through."""
 
 
-def _run(client, args, pictures, out, progress):
-    """Submits tasks of partition_size pictures, at most a few a worker in
-    flight, and writes their lines in input order as they come back."""
+class _NotContinued(Exception):
+    """A --resume whose JSON lines file is not of this run."""
+
+
+def _measure_range(path, given, samples, road, allow_grey):
+    """The JSON lines of one range of a container's samples: (lines, records, failed)."""
+    return _engine._measure_range(path, given, samples, road, allow_grey)
+
+
+def _tasks(pictures, partition_size, samples_per_task, skip, split):
+    """The run's tasks in the batch's order, the first `skip` records left
+    out: ("files", [(path, error), ...]) for up to partition_size pictures,
+    ("range", path, (start, stop, from, offset)) for a run of a container's
+    samples. A container is split when the loop reaches it, so only its
+    ranges are held, never its samples; split is told how many records it
+    holds."""
+    chunk = []
+    for path, error in pictures:
+        ranges = _engine._split(os.path.abspath(path), samples_per_task) if error is None else None
+        if ranges is None:  # a picture, a failure, or a container that cannot be opened: one record
+            if skip:
+                skip -= 1
+                continue
+            chunk.append((path, error))
+            if len(chunk) == partition_size:
+                yield ("files", chunk)
+                chunk = []
+            continue
+        split(ranges[-1][1] if ranges else 0)
+        if chunk:
+            yield ("files", chunk)
+            chunk = []
+        for start, stop, first, offset in ranges:
+            passed = min(skip, stop - start)
+            skip -= passed
+            if start + passed < stop:
+                yield ("range", path, (start + passed, stop, first, offset))
+    if chunk:
+        yield ("files", chunk)
+
+
+def _run(client, args, pictures, out, progress, skip):
+    """Submits the tasks, at most a few a worker in flight, and writes their
+    lines in input order as they come back."""
     window = max(2, 4 * len(client.scheduler_info()["workers"]))
     in_flight = collections.deque()
-    next_start = 0
-    listed_failures = {}
+    tasks = _tasks(pictures, args.partition_size, args.samples_per_task, skip, progress.container)
 
     def submit():
-        nonlocal next_start
-        while next_start < len(pictures) and len(in_flight) < window:
-            chunk = pictures[next_start:next_start + args.partition_size]
-            measured = [(path, os.path.abspath(path)) for path, error in chunk if error is None]
-            for i, (path, error) in enumerate(chunk):
-                if error is not None:
-                    listed_failures[next_start + i] = _engine._json_line({"path": path, "error": error})
-            future = client.submit(_measure_task, measured, args.road, args.allow_grey, pure=False,
-                                   retries=3) if measured else None
-            in_flight.append((next_start, len(chunk), future))
-            next_start += len(chunk)
+        for task in tasks:
+            if task[0] == "range":
+                _, path, samples = task
+                future = client.submit(_measure_range, os.path.abspath(path), path, samples, args.road,
+                                       args.allow_grey, pure=False, retries=3)
+                in_flight.append((None, future))
+            else:
+                chunk = task[1]
+                measured = [(path, os.path.abspath(path)) for path, error in chunk if error is None]
+                future = client.submit(_measure_task, measured, args.road, args.allow_grey, pure=False,
+                                       retries=3) if measured else None
+                in_flight.append((chunk, future))
+            if len(in_flight) >= window:
+                return
 
     submit()
     while in_flight:
-        start, count, future = in_flight.popleft()
-        measured = iter(future.result() if future is not None else [])
-        written = []
-        for index in range(start, start + count):
-            written += [listed_failures.pop(index)] if index in listed_failures else next(measured)
+        chunk, future = in_flight.popleft()
+        if chunk is None:
+            lines, records, failed = future.result()
+            written = [lines]
+        else:
+            measured = iter(future.result() if future is not None else [])
+            written = []
+            for path, error in chunk:
+                written += [_engine._json_line({"path": path, "error": error})] if error is not None else next(measured)
+            # A path is written with its quotes escaped, so only a failure's own key reads so.
+            records, failed = len(chunk), sum(b',"error":' in line for line in written)
         try:
             out.writelines(written)
             out.flush()
         except OSError as error:
             raise _OutputFailed(error) from error
-        # A path is written with its quotes escaped, so only a failure's own key reads so.
-        progress.add(count, sum(b',"error":' in line for line in written))
+        progress.add(records, failed)
         submit()
+
+
+def _resumed(args, inputs):
+    """(records, failed) that a stopped run left in --jsonl, as the batch's
+    --resume counts them; the file's torn last line is cut off."""
+    try:
+        return _engine._recorded(args.jsonl, inputs, args.road, allow_grey=args.allow_grey)
+    except OSError as error:
+        raise _NotContinued(error) from error
 
 
 def main(argv=None):
@@ -161,11 +253,19 @@ def main(argv=None):
     parser.add_argument("--road", default=DEFAULT_ROAD, help='picture commands, default "%(default)s"')
     parser.add_argument("--allow-grey", action="store_true", help="measure a road that leaves grey levels")
     parser.add_argument("--partition-size", type=int, default=100, help="pictures a task, default %(default)s")
+    parser.add_argument("--samples-per-task", type=int, default=SAMPLES_PER_TASK,
+                        help="a container's samples a task, default %(default)s")
+    parser.add_argument("--resume", action="store_true",
+                        help="continue a stopped run: keep the whole records of --jsonl FILE and measure the rest")
     parser.add_argument("-0", "--null", action="store_true", help="the list on standard input ends paths with NUL")
     parser.add_argument("inputs", nargs="+", metavar="INPUT", help="a picture file, a folder, or - for a list")
     args = parser.parse_args(argv)
     if args.partition_size < 1:
         parser.error("--partition-size must be at least 1")
+    if args.samples_per_task < 1:
+        parser.error("--samples-per-task must be at least 1")
+    if args.resume and args.jsonl == "-":
+        parser.error("--resume needs --jsonl FILE, not standard output")
     try:
         charcell.measure_many([], args.road, allow_grey=args.allow_grey)
     except ValueError as error:
@@ -178,16 +278,24 @@ def main(argv=None):
 
     import distributed
 
+    logging.getLogger("asyncio").addFilter(_QuietAbandonedTimeouts())
     progress = _Progress(len(pictures), sys.stderr.isatty())
+    skip = 0
     try:
-        out = sys.stdout.buffer if args.jsonl == "-" else open(args.jsonl, "wb")
+        if args.resume:
+            skip, failed = _resumed(args, inputs)
+            progress.add(skip, failed)
+        out = sys.stdout.buffer if args.jsonl == "-" else open(args.jsonl, "ab" if args.resume else "wb")
+    except _NotContinued as error:
+        sys.stderr.write("charcell.dask: %s\n" % error)
+        return CANNOT_FINISH
     except OSError as error:
         sys.stderr.write("charcell.dask: cannot write the records: %s\n" % error)
         return CANNOT_FINISH
     try:
         with contextlib.nullcontext() if out is sys.stdout.buffer else out:
             with distributed.Client(args.scheduler, timeout=10) as client:
-                _run(client, args, pictures, out, progress)
+                _run(client, args, pictures, out, progress, skip)
     except KeyboardInterrupt:
         sys.stderr.write("\ncharcell.dask: stopped; %d records written\n" % progress.done)
         return INTERRUPTED

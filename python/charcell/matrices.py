@@ -5,7 +5,7 @@ import os
 
 import numpy as np
 
-from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure_many
+from charcell._engine import DEFAULT_ROAD, _feature_rows, _is_container, _sample_items, cell, list_pictures
 
 CELL_WIDTH = 46
 CELL_HEIGHT = 90
@@ -17,10 +17,6 @@ FEATURE_NAMES = tuple(
     + ["centre_column", "centre_row", "area"]
     + ["direction_%d" % d for d in range(DIRECTIONS)]
 )
-_COLUMNS = slice(0, CELL_WIDTH)
-_ROWS = slice(CELL_WIDTH, CELL_WIDTH + CELL_HEIGHT)
-_CENTRE_COLUMN, _CENTRE_ROW, _AREA = range(CELL_WIDTH + CELL_HEIGHT, CELL_WIDTH + CELL_HEIGHT + 3)
-_DIRECTIONS = slice(_AREA + 1, _AREA + 1 + DIRECTIONS)
 
 
 class SourcesFailed(Exception):
@@ -60,58 +56,10 @@ def _check_errors(errors):
         raise ValueError('errors must be "raise" or "skip", not %r' % (errors,))
 
 
-def _source_of(record, arrays_seen):
-    """(path, index) of a record; arrays, which have no path, are numbered in
-    the order they came."""
-    if record.get("path") is None:
-        return None, next(arrays_seen)
-    return record["path"], record.get("index")
-
-
-def _split(records, errors):
-    """The measured records, their (path, index) and labels, and the failures,
-    raising SourcesFailed for any failure unless errors is "skip"."""
-    _check_errors(errors)
-    arrays_seen = iter(range(len(records)))
-    measured, info, labels, failures = [], [], [], []
-    for record in records:
-        path, index = _source_of(record, arrays_seen)
-        if "error" in record:
-            failures.append((path, index, record["error"]))
-            continue
-        measured.append(record)
-        info.append((path, index))
-        labels.append(record.get("label"))
-    if failures and errors == "raise":
-        raise SourcesFailed(failures)
-    return measured, SampleInfo(info, failures), _labels(labels)
-
-
 def _labels(labels):
     y = np.empty(len(labels), dtype=object)
     y[:] = labels
     return y
-
-
-def _matrix(records):
-    """The (N, 147) int32 matrix of measured records, in FEATURE_NAMES' order."""
-    count = len(records)
-    X = np.zeros((count, len(FEATURE_NAMES)), dtype=np.int32)
-    if not count:
-        return X
-    X[:, _COLUMNS] = np.stack([r["columns"] for r in records])
-    X[:, _ROWS] = np.stack([r["rows"] for r in records])
-    X[:, _CENTRE_COLUMN] = [r["centre_column"] for r in records]
-    X[:, _CENTRE_ROW] = [r["centre_row"] for r in records]
-    X[:, _AREA] = [r["area"] for r in records]
-    # One bincount over every chain code at once: each step lands in its
-    # record's own eight bins.
-    codes = [r["chain_code"] for r in records]
-    lengths = np.fromiter((len(c) for c in codes), dtype=np.int64, count=count)
-    steps = np.concatenate(codes).astype(np.int64) if lengths.sum() else np.zeros(0, dtype=np.int64)
-    bins = np.repeat(np.arange(count, dtype=np.int64) * DIRECTIONS, lengths) + steps
-    X[:, _DIRECTIONS] = np.bincount(bins, minlength=count * DIRECTIONS).reshape(count, DIRECTIONS)
-    return X
 
 
 def _sources_list(sources):
@@ -150,9 +98,20 @@ def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise
       source carries no label (a picture file, an array).
     info: a SampleInfo, the (path, index) of each row.
     """
-    records = measure_many(_sources_list(sources), road, jobs, allow_grey=allow_grey)
-    measured, info, y = _split(records, errors)
-    return _matrix(measured), y, info
+    return _rows(sources, road, jobs, allow_grey, errors)
+
+
+def _rows(sources, road, jobs, allow_grey, errors, chain_codes=False):
+    """X, y and info of the sources (and the chain codes as text), raising
+    SourcesFailed for any failure unless errors is "skip". Each record
+    becomes its row as it comes: the records of millions of samples are never
+    held at once."""
+    _check_errors(errors)
+    X, labels, rows, failures, *codes = _feature_rows(_sources_list(sources), road, jobs, allow_grey=allow_grey,
+                                                      chain_codes=chain_codes)
+    if failures and errors == "raise":
+        raise SourcesFailed(failures)
+    return (X, _labels(labels), SampleInfo(rows, failures), *codes)
 
 
 def _pictures_of(sources):
@@ -171,13 +130,11 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise"):
     cells: an (N, 90, 46) uint8 stack of the cells the road leaves (0 black,
       255 white; grey levels with allow_grey, as cell gives them), for
       networks that learn from pictures. y, info and errors are as features
-      gives and takes them, row for row the same for the same sources.
-
-    Each picture is read by cell, which takes one picture a file: the samples
-    of a container are not opened here (the container fails as no picture).
+      gives and takes them, row for row the same for the same sources: a
+      container gives a row a sample, labelled as features labels it.
     """
     _check_errors(errors)
-    stack, info, failures = [], [], []
+    stack, labels, info, failures = [], [], [], []
     array_number = 0
     for source, listing_error in _pictures_of(_sources_list(sources)):
         if isinstance(source, np.ndarray):
@@ -188,14 +145,33 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise"):
         try:
             if listing_error is not None:
                 raise OSError(listing_error)
+            if path is not None and _is_container(source):
+                _sample_cells(source, path, road, allow_grey, stack, labels, info, failures)
+                continue
             stack.append(cell(source, road, allow_grey=allow_grey))
+            labels.append(None)
             info.append((path, index))
         except OSError as error:
             failures.append((path, index, str(error)))
     if failures and errors == "raise":
         raise SourcesFailed(failures)
     out = np.stack(stack) if stack else np.zeros((0, CELL_HEIGHT, CELL_WIDTH), dtype=np.uint8)
-    return out, _labels([None] * len(info)), SampleInfo(info, failures)
+    return out, _labels(labels), SampleInfo(info, failures)
+
+
+def _sample_cells(source, path, road, allow_grey, stack, labels, info, failures):
+    """The cells of a container's samples, a sample that cannot be read, or
+    whose picture the road refuses, a failure of its own."""
+    for index, label, _, picture, reason in _sample_items(source):
+        try:
+            if reason is not None:
+                raise OSError(reason)
+            stack.append(cell(picture, road, allow_grey=allow_grey))
+        except OSError as error:
+            failures.append((path, index, str(error)))
+            continue
+        labels.append(label)
+        info.append((path, index))
 
 
 def frame(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise"):
@@ -208,12 +184,11 @@ def frame(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise"):
     """
     import pandas
 
-    records = measure_many(_sources_list(sources), road, jobs, allow_grey=allow_grey)
-    measured, info, y = _split(records, errors)
-    table = pandas.DataFrame(_matrix(measured), columns=list(FEATURE_NAMES))
+    X, y, info, chain_codes = _rows(sources, road, jobs, allow_grey, errors, chain_codes=True)
+    table = pandas.DataFrame(X, columns=list(FEATURE_NAMES))
     table.insert(0, "path", [path for path, _ in info])
     table.insert(1, "index", pandas.array([index for _, index in info], dtype="Int64"))
     table.insert(2, "label", y)
-    table["chain_code"] = [",".join(map(str, r["chain_code"].tolist())) for r in measured]
+    table["chain_code"] = chain_codes
     table.attrs["failures"] = info.failures
     return table

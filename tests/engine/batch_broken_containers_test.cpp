@@ -49,11 +49,36 @@ struct Broken {
   std::vector<std::string> items;
 };
 
+// The items of a container cut into ranges of `samples`, each read by a
+// reader of its own, put together: a cluster's workers each read one.
+std::vector<std::string> ItemsByRanges(const Broken& broken, std::size_t samples) {
+  std::vector<std::string> items;
+  const std::vector<SampleRange> ranges = broken.reader()->Split(samples);
+  for (const SampleRange& range : ranges) {
+    EXPECT_EQ(range.start, items.size()) << "the ranges follow one another";
+    EXPECT_LE(range.stop - range.start, samples);
+    EXPECT_LE(range.from, range.start);
+    const auto reader = broken.reader();
+    reader->Restrict(range);
+    for (std::size_t index = range.start; std::optional<ContainerItem> item = reader->Next(); ++index) {
+      EXPECT_EQ(std::visit([](const auto& read) { return read.index; }, *item), index);
+      const auto* sample = std::get_if<ContainerSample>(&*item);
+      items.push_back(sample ? "sample " + sample->labelCode : std::get<FailedSample>(*item).reason);
+    }
+    EXPECT_FALSE(reader->Next());
+  }
+  return items;
+}
+
 void ExpectItems(const std::vector<Broken>& cases) {
   for (const Broken& broken : cases) {
     SCOPED_TRACE(broken.what);
     const auto reader = broken.reader();
     EXPECT_EQ(Items(*reader), broken.items);
+    // Nothing is guessed at past a break by a range either, wherever the
+    // ranges fall.
+    for (const std::size_t samples : {1, 2, 3})
+      EXPECT_EQ(ItemsByRanges(broken, samples), broken.items) << "in ranges of " << samples;
   }
 }
 

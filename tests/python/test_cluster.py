@@ -2,54 +2,13 @@
 each its own process as on its own machine, give the batch's JSON lines byte
 for byte."""
 import os
-import socket
+import signal
 import subprocess
 import sys
-
-import pytest
+import time
 
 import pictures
-from conftest import batch_lines
-
-# No process of the cluster may outlive a stuck test by long.
-LIFETIME = 120
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def start(args, folder, name):
-    log = open(os.path.join(folder, name + ".log"), "wb")
-    return subprocess.Popen(["timeout", "-s", "KILL", str(LIFETIME), sys.executable, "-m"] + args,
-                            stdout=log, stderr=subprocess.STDOUT, cwd=folder, start_new_session=True)
-
-
-@pytest.fixture
-def cluster(tmp_path):
-    import distributed
-
-    address = "tcp://127.0.0.1:%d" % free_port()
-    processes = [start(["distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", address.rsplit(":", 1)[1],
-                        "--no-dashboard"], str(tmp_path), "scheduler")]
-    try:
-        # Each worker runs in a folder of its own, as on its own machine.
-        for i in range(2):
-            home = tmp_path / ("worker%d" % i)
-            home.mkdir()
-            processes.append(start(["distributed.cli.dask_worker", address, "--nworkers", "1", "--nthreads", "1",
-                                    "--no-dashboard", "--death-timeout", "30", "--local-directory", str(home)],
-                                   str(home), "worker%d" % i))
-        with distributed.Client(address, timeout=30) as client:
-            client.wait_for_workers(2, timeout=60)
-            assert len(client.scheduler_info()["workers"]) == 2
-        yield address
-    finally:
-        for process in processes:
-            os.killpg(process.pid, 9)
-            process.wait()
+from conftest import batch_lines, write_gnt
 
 
 def test_the_cluster_writes_the_batch_lines(cluster, tmp_path):
@@ -129,3 +88,130 @@ def test_a_run_that_cannot_finish_says_why_in_one_line(tmp_path):
     full = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl",
                            str(tmp_path / "no-such-folder" / "out.jsonl")] + listed, capture_output=True, timeout=60)
     assert full.returncode == 3 and full.stderr.decode().startswith("charcell.dask: cannot write the records: ")
+
+
+def run_dask(cluster, args, cwd, **kwargs):
+    return subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", cluster] + args,
+                          capture_output=True, timeout=120, cwd=cwd, **kwargs)
+
+
+def test_a_container_is_shared_out_by_sample_ranges(running_cluster, tmp_path):
+    import distributed
+
+    write_gnt(tmp_path / "big.gnt", 3000)
+    listed = pictures.write_pictures(str(tmp_path / "loose"), 2, "bmp", 40, 60)
+    pictures.write_pictures(str(tmp_path / "set"), 5, "png", 30, 48)
+    # Ranges of a container between pictures, and a broken container whose
+    # last range ends at the sample the batch stops at.
+    cut = (tmp_path / "big.gnt").read_bytes()
+    (tmp_path / "cut.gnt").write_bytes(cut[:len(cut) * 2 // 3 + 5])
+    inputs = [listed[0], "big.gnt", listed[1], "cut.gnt", "set"]
+    expected, status = batch_lines(inputs, cwd=str(tmp_path))
+    cut_records = expected.count(b'{"path":"cut.gnt",')
+    assert status == 1 and 1000 < cut_records < 3000
+    assert expected.count(b"\n") == 1 + 3000 + 1 + cut_records + 5
+
+    with distributed.Client(running_cluster.address, timeout=30) as client:
+        with distributed.get_task_stream(client) as stream:
+            run = run_dask(running_cluster.address, ["--jsonl", "out.jsonl", "--samples-per-task", "250"] + inputs,
+                           str(tmp_path))
+    assert run.returncode == status, run.stderr
+    assert (tmp_path / "out.jsonl").read_bytes() == expected
+    summary = "%d pictures, 1 failed, " % expected.count(b"\n")
+    assert run.stderr.decode().splitlines()[-1].startswith(summary), run.stderr
+    ranges = [task for task in stream.data if task["key"].startswith("_measure_range")]
+    assert len(ranges) == 12 + (cut_records + 249) // 250, stream.data
+    assert len({task["worker"] for task in ranges}) == 2, "one worker measured every range"
+
+
+def lines_in(path):
+    try:
+        return path.read_bytes().count(b"\n")
+    except FileNotFoundError:
+        return 0
+
+
+def wait_for_lines(path, count, process):
+    deadline = time.monotonic() + 60
+    while lines_in(path) < count:
+        assert process.poll() is None and time.monotonic() < deadline, "the run ended before %d lines" % count
+        time.sleep(0.02)
+
+
+def test_a_worker_killed_in_the_middle_of_a_run_loses_nothing(running_cluster, tmp_path):
+    write_gnt(tmp_path / "big.gnt", 12000)
+    expected, status = batch_lines(["big.gnt"], cwd=str(tmp_path))
+    assert status == 0
+    out = tmp_path / "out.jsonl"
+    run = subprocess.Popen([sys.executable, "-m", "charcell.dask", "--scheduler", running_cluster.address, "--jsonl",
+                            str(out), "--samples-per-task", "300", "big.gnt"], cwd=str(tmp_path),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        wait_for_lines(out, 600, run)
+        # The worker and its nanny: its tasks go to the other worker.
+        os.killpg(running_cluster.workers[0].pid, signal.SIGKILL)
+        written_at_kill = lines_in(out)
+        _, stderr = run.communicate(timeout=120)
+    finally:
+        run.kill()
+    assert written_at_kill < 12000, "the run was over before the worker was killed"
+    assert run.returncode == status, stderr
+    assert out.read_bytes() == expected
+
+
+def test_a_stopped_run_resumed_gives_the_batch_lines(running_cluster, tmp_path):
+    write_gnt(tmp_path / "big.gnt", 1200)
+    listed = pictures.write_pictures(str(tmp_path / "loose"), 1, "bmp", 40, 60)
+    pictures.write_pictures(str(tmp_path / "set"), 4, "png", 30, 48)
+    inputs = [listed[0], "big.gnt", "set", "missing.bmp"]
+    expected, status = batch_lines(inputs, cwd=str(tmp_path))
+    lines = expected.splitlines(keepends=True)
+    assert status == 1 and len(lines) == 1 + 1200 + 4 + 1
+    out = tmp_path / "out.jsonl"
+    resume = ["--jsonl", str(out), "--samples-per-task", "100", "--resume"] + inputs
+    # Cut after whole lines, within a line (a torn last line), before the
+    # first, at a range's end and in a range's middle, after the container,
+    # and a run already whole.
+    for kept, torn in [(0, b""), (0, b'{"pa'), (1, b""), (101, b""), (457, b'{"path":"big.gnt","ind'),
+                       (1201, b""), (1203, b"{"), (len(lines), b"")]:
+        out.write_bytes(b"".join(lines[:kept]) + torn)
+        run = run_dask(running_cluster.address, resume, str(tmp_path))
+        assert run.returncode == status, (kept, run.stderr)
+        assert out.read_bytes() == expected, (kept, torn)
+        # The summary counts the records kept from before, as the batch's does.
+        assert run.stderr.decode().splitlines()[-1].startswith("1206 pictures, 1 failed, "), run.stderr
+
+    # A client killed in the middle of its run leaves a file --resume ends.
+    write_gnt(tmp_path / "big.gnt", 8000)
+    expected, _ = batch_lines(inputs, cwd=str(tmp_path))
+    out.unlink()
+    run = subprocess.Popen([sys.executable, "-m", "charcell.dask", "--scheduler", running_cluster.address, "--jsonl",
+                            str(out), "--samples-per-task", "200"] + inputs, cwd=str(tmp_path),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for_lines(out, 1000, run)
+        run.send_signal(signal.SIGKILL)
+        run.wait()
+    finally:
+        run.kill()
+    assert 1000 <= lines_in(out) < 8006
+    run = run_dask(running_cluster.address, resume, str(tmp_path))
+    assert run.returncode == 1, run.stderr
+    assert out.read_bytes() == expected
+
+
+def test_resume_refuses_a_file_of_another_run(running_cluster, tmp_path):
+    write_gnt(tmp_path / "big.gnt", 50)
+    write_gnt(tmp_path / "other.gnt", 50)
+    lines = batch_lines(["other.gnt"], cwd=str(tmp_path))[0].splitlines(keepends=True)
+    out = tmp_path / "out.jsonl"
+    for kept, road in [(lines[:5], []), (batch_lines(["big.gnt"], cwd=str(tmp_path))[0].splitlines(True)[:3],
+                                         ["--road", "normalise threshold 128"])]:
+        out.write_bytes(b"".join(kept))
+        run = run_dask(running_cluster.address, ["--jsonl", str(out), "--resume"] + road + ["big.gnt"],
+                       str(tmp_path))
+        assert run.returncode == 3, run.stderr
+        assert b"does not continue this run" in run.stderr, run.stderr
+        assert out.read_bytes() == b"".join(kept), "a refused file is left as it was"
+    usage = run_dask(running_cluster.address, ["--jsonl", "-", "--resume", "big.gnt"], str(tmp_path))
+    assert usage.returncode == 2 and b"--resume needs --jsonl FILE" in usage.stderr

@@ -9,7 +9,6 @@ import numpy as np
 import pytest
 
 import charcell
-from charcell import matrices
 
 WHITE = np.full((60, 40), 250, dtype=np.uint8)  # no black pixel: an empty chain code
 
@@ -79,24 +78,26 @@ def test_an_array_of_pictures_is_many_sources():
     assert charcell.features(colour)[0].tolist() == charcell.features(stack)[0].tolist()
 
 
-def test_labels_and_indices_of_container_samples_follow_their_rows(monkeypatch, folder):
-    # Samples of a container carry index and label; pictures neither.
+def test_labels_and_indices_of_container_samples_follow_their_rows(folder, tmp_path):
+    # Samples of a container carry index and label; pictures neither. A
+    # sample that cannot be read is left out of the rows, and the reading
+    # goes on after it.
+    import containers
+
     _, paths = folder
-
-    def with_labels(sources, *args, **kwargs):
-        records = charcell.measure_many(sources, *args, **kwargs)
-        for i, record in enumerate(records[:3]):
-            record.update(path="set.gnt", index=i, label="一二三"[i], label_code=0xA440 + i)
-        records[1] = {"path": "set.gnt", "index": 1, "error": "the sample is cut short"}
-        return records
-
-    monkeypatch.setattr(matrices, "measure_many", with_labels)
-    X, y, info = charcell.features(paths[:4], errors="skip")
-    assert y.tolist() == ["一", "三", None] and list(info) == [("set.gnt", 0), ("set.gnt", 2), (paths[3], None)]
-    assert info.failures == [("set.gnt", 1, "the sample is cut short")]
-    with pytest.raises(charcell.SourcesFailed, match=r"set\.gnt\[1\]: the sample is cut short"):
-        charcell.features(paths[:4])
-    table = charcell.frame(paths[:4], errors="skip")
+    gnt = str(tmp_path / "set.gnt")
+    with open(gnt, "wb") as f:
+        f.write(containers.gnt_sample(containers.gbk_tag("一"), 30, 40, containers.character_levels(1, 30, 40)))
+        f.write(containers.gnt_sample(containers.gbk_tag("二"), 0, 7, b""))
+        f.write(containers.gnt_sample(containers.gbk_tag("三"), 35, 42, containers.character_levels(3, 35, 42)))
+    reason = "The sample's picture has no pixels (0 x 7)."
+    for call in (charcell.features, charcell.cells):
+        _, y, info = call([gnt, paths[3]], errors="skip")
+        assert y.tolist() == ["一", "三", None] and list(info) == [(gnt, 0), (gnt, 2), (paths[3], None)]
+        assert info.failures == [(gnt, 1, reason)]
+        with pytest.raises(charcell.SourcesFailed, match=r"set\.gnt\[1\]: The sample's picture has no pixels"):
+            call([gnt, paths[3]])
+    table = charcell.frame([gnt, paths[3]], errors="skip")
     assert table["label"].tolist() == ["一", "三", None]
     assert table["index"].tolist()[:2] == [0, 2] and table["index"].isna().tolist() == [False, False, True]
 
@@ -116,6 +117,14 @@ def test_container_samples_give_their_labels_and_indices(tmp_path):
     assert X.tolist() == [expected_row(r) for r in records]
     table = charcell.frame(sources)
     assert table["label"].tolist() == y.tolist() and table["index"].tolist() == [i for _, i, _ in expected]
+    # cells gives the same rows, each the cell of the sample's picture.
+    stack, y_cells, info_cells = charcell.cells(sources)
+    assert list(info_cells) == list(info) and y_cells.tolist() == y.tolist()
+    pictures = {(str(tmp_path / name), index): picture for name in manifest
+                for index, _, _, picture in charcell.samples(str(tmp_path / name))}
+    for one, source in zip(stack, info):
+        assert np.array_equal(one, charcell.cell(pictures[source]))
+    assert ((stack == 0).sum(axis=(1, 2)) == X[:, 138]).all()
 
 
 @pytest.mark.parametrize("call", [charcell.features, charcell.cells, charcell.frame])

@@ -1,0 +1,112 @@
+"""A container cut into sample ranges, each range measured on its own as a
+cluster's worker measures it: the ranges' lines, put together in order, are
+the batch's lines of the whole container byte for byte, whole or broken, and
+a range set in the middle of a file starts where its first sample is."""
+import gzip
+import os
+import struct
+import subprocess
+import sys
+
+import pytest
+
+from charcell import _engine
+from conftest import batch_lines
+
+import containers
+from conftest import SUPPORT
+
+
+def gnt(sizes, seed=0):
+    return b"".join(containers.gnt_sample(containers.gbk_tag("永"), w, h, containers.character_levels(seed + i, w, h))
+                    for i, (w, h) in enumerate(sizes))
+
+
+@pytest.fixture(scope="module")
+def data(tmp_path_factory):
+    """The container of each kind, and broken ones: where the reading must
+    stop, and a failed sample it reads past."""
+    root = tmp_path_factory.mktemp("ranges")
+    subprocess.run([sys.executable, os.path.join(SUPPORT, "containers.py"), str(root)], check=True)
+    whole = gnt([(30, 41), (45, 33), (28, 60), (52, 52), (33, 37), (40, 44)])
+    broken = root / "broken"
+    broken.mkdir()
+    # The file cut within the fifth sample's picture.
+    (broken / "cut.gnt").write_bytes(whole[:len(whole) - 500 - 33 * 37 - 10 - 40 * 44])
+    # A size field that disagrees with the picture: nothing after it is read.
+    bad = bytearray(whole)
+    at = 10 + 30 * 41 + 10 + 45 * 33
+    bad[at:at + 4] = struct.pack("<I", 7)
+    (broken / "size.gnt").write_bytes(bytes(bad))
+    # A sample of no pixels fails alone; the reading goes on after it.
+    empty = struct.pack("<I2sHH", 10, b"A\0", 0, 7)
+    (broken / "empty.gnt").write_bytes(whole[:10 + 30 * 41] + empty + whole[10 + 30 * 41:])
+    # IDX plain (read at its offsets) and cut short, with its labels beside it.
+    levels = [containers.character_levels(40 + i, 28, 28) for i in range(7)]
+    pictures = containers.idx_pictures(28, 28, levels)
+    (broken / "cut-images-idx3-ubyte").write_bytes(pictures[:-300])
+    (broken / "cut-labels-idx1-ubyte").write_bytes(containers.idx_labels([1, 2, 3, 4, 5, 6, 7]))
+    (broken / "plain-images-idx3-ubyte").write_bytes(pictures)
+    (broken / "plain-labels-idx1-ubyte").write_bytes(containers.idx_labels([1, 2, 3, 4, 5, 6, 7]))
+    (broken / "big-images-idx3-ubyte.gz").write_bytes(gzip.compress(pictures, mtime=0))
+    # An ETL file of 1-bit records cut within its third record.
+    etl = (root / "etl" / "ETL8B_01").read_bytes()
+    (broken / "ETL8B_cut").write_bytes(etl[:512 * 3 + 100])
+    # A tar shard cut within a member.
+    tar = (root / "tar" / "shard-000000.tar").read_bytes()
+    (broken / "cut.tar").write_bytes(tar[:len(tar) // 2 + 7])
+    names = ["casia/1001-c.gnt", "mnist/t10k-images-idx3-ubyte.gz", "etl/ETL8B_01", "etl/ETL9G_01",
+             "tar/shard-000000.tar", "tar/shard-gnu.tar"]
+    names += ["broken/" + name for name in sorted(os.listdir(broken)) if "labels" not in name]
+    return root, names
+
+
+def test_ranges_put_together_are_the_batch_lines(data):
+    root, names = data
+    for name in names:
+        path = str(root / name)
+        expected, _ = batch_lines([path])
+        lines = expected.splitlines(keepends=True)
+        assert lines, name
+        for samples in (1, 2, 3, 1000):
+            ranges = _engine._split(path, samples)
+            assert [r[0] for r in ranges] == list(range(0, len(lines), samples)), (name, samples)
+            assert ranges[-1][1] == len(lines), (name, samples)
+            # Every format but tar is read from the range's own place (a
+            # gzipped file's inflated up to there), a tar shard from its front.
+            later = [offset for start, _, first, offset in ranges if start > 0]
+            if name.endswith(".tar"):
+                assert all(offset is None for offset in later), (name, ranges)
+            else:
+                assert all(offset is not None and offset > 0 for offset in later), (name, ranges)
+            got, records, failed = b"", 0, 0
+            for samples_range in ranges:
+                text, count, bad = _engine._measure_range(path, path, samples_range)
+                got, records, failed = got + text, records + count, failed + bad
+            assert got == expected, (name, samples)
+            assert records == len(lines) and failed == sum(b',"error":' in line for line in lines), name
+        # A range begun after its first sample (a resumed run) passes over the rest.
+        start, stop, first, offset = _engine._split(path, 4)[0]
+        if stop - start > 1:
+            text, count, _ = _engine._measure_range(path, path, (start + 1, stop, first, offset))
+            assert text == b"".join(lines[start + 1:stop]) and count == stop - start - 1, name
+
+
+def test_what_is_no_container_is_measured_whole(data, tmp_path):
+    root, _ = data
+    (tmp_path / "a.bmp").write_bytes(b"BM")
+    for path in [str(tmp_path / "a.bmp"), str(tmp_path / "missing.gnt"), str(tmp_path)]:
+        assert _engine._split(path, 10) is None, path
+    (tmp_path / "empty.gnt").write_bytes(b"")
+    assert _engine._split(str(tmp_path / "empty.gnt"), 10) == []
+    with pytest.raises(ValueError):
+        _engine._split(str(root / "casia" / "1001-c.gnt"), 0)
+
+
+def test_a_range_records_the_path_as_given(data, tmp_path):
+    root, _ = data
+    os.symlink(root / "broken", tmp_path / "given")
+    expected, _ = batch_lines(["given/cut.gnt"], cwd=str(tmp_path))
+    got = b"".join(_engine._measure_range(str(root / "broken" / "cut.gnt"), "given/cut.gnt", r)[0]
+                   for r in _engine._split(str(root / "broken" / "cut.gnt"), 2))
+    assert got == expected and b'"path":"given/cut.gnt"' in got
