@@ -32,3 +32,9 @@ heading "the Python module (bench/python_module_bench.py)"
 
 heading "a GNT container against the NumPy and OpenCV peer, and its memory (bench/gnt_vs_opencv.py)"
 /usr/bin/python3 "$source/bench/gnt_vs_opencv.py" "$build"
+
+heading "features against measure_many over a GNT file, and their memory (bench/features_vs_measure_many.py)"
+PYTHONPATH="$build/python" /usr/bin/python3 "$source/bench/features_vs_measure_many.py"
+
+heading "the cluster runner against the batch on this machine (bench/cluster_vs_batch.py)"
+PYTHONPATH="$build/python" /usr/bin/python3 "$source/bench/cluster_vs_batch.py" "$build"
