@@ -17,8 +17,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import gnt_vs_opencv  # noqa: E402
 import make_characters  # noqa: E402
+import make_gnt  # noqa: E402
 
 ROUNDS = 7
 JOBS = 2
@@ -38,7 +38,7 @@ def main():
     differ = False
     with tempfile.TemporaryDirectory(prefix="charcell-compare-") as folder:
         gnt = os.path.join(folder, "writer.gnt")
-        gnt_vs_opencv.write_gnt(gnt, gnt_vs_opencv.COUNT)
+        make_gnt.write(gnt, 20000)
         print(f"{os.cpu_count()} cores, {JOBS} workers, median of {ROUNDS} alternating runs, "
               f"load {os.getloadavg()[0]:.1f} at the start")
         for name, inputs in (("2000 BMP files of 160 x 240", [pictures]), ("a GNT file of 20,000 samples", [gnt])):

@@ -13,48 +13,20 @@ python3-opencv):
 """
 import multiprocessing
 import os
-import resource
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-import numpy as np
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_gnt  # noqa: E402
 import opencv_peer  # noqa: E402
 
 COUNT = 20000
 ROUNDS = 5
 JOBS = 2
 LONGER = 10  # the memory run's file holds the samples this many times
-
-
-def sample(rnd, tag):
-    """A grey character of random size: dark strokes on light, noisy paper."""
-    width, height = (int(v) for v in rnd.integers(40, 131, size=2))
-    levels = (235 + rnd.integers(0, 20, size=(height, width))).astype(np.uint8)
-    for _ in range(rnd.integers(3, 8)):
-        thick = int(rnd.integers(2, 6))
-        if rnd.random() < 0.5:
-            y, x0, x1 = int(rnd.integers(0, height - thick)), int(rnd.integers(0, width // 2)), int(rnd.integers(width // 2, width))
-            levels[y:y + thick, x0:x1] = rnd.integers(20, 90)
-        else:
-            x, y0, y1 = int(rnd.integers(0, width - thick)), int(rnd.integers(0, height // 2)), int(rnd.integers(height // 2, height))
-            levels[y0:y1, x:x + thick] = rnd.integers(20, 90)
-    header = np.array([10 + width * height], dtype="<u4").tobytes() + tag + \
-        np.array([width, height], dtype="<u2").tobytes()
-    return header + levels.tobytes()
-
-
-def write_gnt(path, count):
-    rnd = np.random.default_rng(7)
-    # Tags over GB2312's first level, each two bytes as stored.
-    tags = [bytes([0xB0 + i // 94 % 39, 0xA1 + i % 94]) for i in range(count)]
-    with open(path, "wb") as f:
-        for i in range(count):
-            f.write(sample(rnd, tags[i]))
 
 
 def timed(run):
@@ -84,7 +56,7 @@ def main():
     cli = os.path.join(build, "charcell-cli")
     with tempfile.TemporaryDirectory(prefix="charcell-gnt-bench-") as folder:
         gnt = os.path.join(folder, "writer.gnt")
-        write_gnt(gnt, COUNT)
+        make_gnt.write(gnt, COUNT)
         jsonl, peer_out = os.path.join(folder, "feats.jsonl"), os.path.join(folder, "peer.txt")
         batch = [cli, "batch", "--jobs", str(JOBS), "--jsonl", jsonl, gnt]
         batch_times, peer_times = [], []
