@@ -39,10 +39,11 @@ bool SameOutput(const std::string& a, const std::string& b) {
          std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
 }
 
-// Whether `file` lies below `folder`, links resolved.
+// Whether `file` lies below `folder`, links resolved; a file yet to be made
+// lies where its folder does.
 bool Inside(const std::string& file, const std::string& folder) {
   std::error_code error;
-  const auto realFile = std::filesystem::canonical(file, error);
+  const auto realFile = std::filesystem::weakly_canonical(std::filesystem::absolute(file, error), error);
   if (error) return false;
   const auto realFolder = std::filesystem::canonical(folder, error);
   if (error) return false;
@@ -61,11 +62,12 @@ void CheckOutputs(const std::vector<std::pair<std::string, std::string>>& output
         throw UsageError(outputs[j].first + " and " + option + " name the same file: " + name);
     }
     const std::optional<FileId> id = IdOf(name);
-    if (!id) continue;
     for (const auto& input : inputs) {
       std::error_code error;
       if (input == "-") continue;
-      if (IdOf(input) == id) throw UsageError(option + " names an input: " + name);
+      if (id && IdOf(input) == id) throw UsageError(option + " names an input: " + name);
+      // Made or not yet, such a file would be searched out and measured as
+      // one of the run's own pictures.
       if (name != "-" && std::filesystem::is_directory(input, error) && LooksLikePictureName(name) &&
           Inside(name, input))
         throw UsageError(option + " names a picture of the input folder " + input + ": " + name);

@@ -238,6 +238,10 @@ class TrustedRecords(Pictures):
             kept = f.read()
         cases = [
             (["--jsonl", "in/p1.bmp", "in"], "names a picture of the input folder"),
+            # not there yet, it would be searched out as one of the run's pictures
+            (["--csv", "in/new.jpg", "in"], "names a picture of the input folder"),
+            (["--jsonl", "in/deeper/new.png", "."], "names a picture of the input folder"),
+            (["--jsonl", "new.bmp", "in/.."], "names a picture of the input folder"),
             (["--csv", "in/p1.bmp", "in/p1.bmp"], "names an input"),
             (["--jsonl", "h1", "--csv", "h2", "in"], "name the same file"),   # a hard link
             (["--jsonl", "s1", "--csv", "h1", "in"], "name the same file"),   # a symbolic link
@@ -252,6 +256,7 @@ class TrustedRecords(Pictures):
                 self.assertEqual(result.stdout, b"")
         with open(picture, "rb") as f:
             self.assertEqual(f.read(), kept)
+        self.assertFalse(os.path.exists(os.path.join(work, "in", "new.jpg")))
         self.assertEqual(os.path.getsize(os.path.join(work, "h1")), 0)
         # Records beside the pictures they measure are no picture, and welcome.
         fine = run(["batch", "--jsonl", "in/features.jsonl", "in"], cwd=work)
