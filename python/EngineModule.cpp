@@ -11,6 +11,7 @@
 #include "batch/BatchRecord.h"
 #include "batch/BatchRun.h"
 #include "batch/OpenContainer.h"
+#include "batch/OutputCheck.h"
 #include "batch/ResumedRecords.h"
 #include "batch/Workers.h"
 #include "platform/Failure.h"
@@ -632,6 +633,20 @@ read one sample at a time, never whole.)");
         "The batch's JSON lines of one range of a container, recorded under `given`: (lines, records, failed).");
   m.def("_recorded", &Recorded, "jsonl"_a, "inputs"_a, "road"_a = kDefaultRoad, "allow_grey"_a = false,
         "The records a stopped run's JSON lines file holds for the inputs, as --resume counts them: (records, failed).");
+  m.def("_check_output",
+        [](const std::string& option, const py::object& path, const py::list& inputs) {
+          std::vector<std::string> names;
+          for (const py::handle input : inputs) names.push_back(PathBytes(py::reinterpret_borrow<py::object>(input)));
+          try {
+            CheckOutputs({{option, PathBytes(path)}}, names);
+          } catch (const UsageError& error) {
+            PyErr_SetObject(PyExc_ValueError, Text(error.what()).ptr());
+            throw py::error_already_set();
+          }
+        },
+        "option"_a, "path"_a, "inputs"_a,
+        "Raises ValueError, as the batch refuses it, for an output file that is an input or a picture an input "
+        "folder would give.");
   m.def("_json_line", [](const py::dict& record) { return py::bytes(JsonLine(RecordOf(record))); }, "record"_a,
         "The batch's JSON line of a record dict (with its line feed), as bytes.");
 }

@@ -274,6 +274,13 @@ def main(argv=None):
     inputs = []
     for given in args.inputs:
         inputs += _read_list(sys.stdin, b"\0" if args.null else b"\n") if given == "-" else [given]
+    if args.jsonl != "-":
+        # As the batch: records named as a picture of an input folder would be
+        # measured as one of the run's pictures.
+        try:
+            _engine._check_output("--jsonl", args.jsonl, inputs)
+        except ValueError as error:
+            parser.error(str(error))
     pictures = charcell.list_pictures(inputs)
 
     import distributed

@@ -62,6 +62,19 @@ def test_a_bad_road_is_refused_before_the_cluster_is_asked(tmp_path):
     assert b"the road takes only picture commands, not: sharpen" in run.stderr
 
 
+def test_records_named_as_a_picture_of_an_input_folder_are_refused_as_the_batch_refuses_them(tmp_path):
+    (tmp_path / "set").mkdir()
+    (tmp_path / "set" / "old.bmp").write_bytes(b"kept")
+    for name in ["set/new.png", "set/old.bmp", "new.jpg"]:
+        inputs = ["."] if name == "new.jpg" else ["set"]
+        run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl",
+                              name] + inputs, capture_output=True, timeout=60, cwd=str(tmp_path))
+        assert run.returncode == 2, run.stderr
+        assert b"names a picture of the input folder" in run.stderr, run.stderr
+    assert not (tmp_path / "set" / "new.png").exists() and not (tmp_path / "new.jpg").exists()
+    assert (tmp_path / "set" / "old.bmp").read_bytes() == b"kept"
+
+
 def test_containers_give_the_batch_lines_on_the_cluster(cluster, tmp_path):
     # A container's samples come back from the worker that read it, in order,
     # between the pictures around it.
