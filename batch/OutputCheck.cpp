@@ -61,11 +61,11 @@ void CheckOutputs(const std::vector<std::pair<std::string, std::string>>& output
       if (SameOutput(outputs[j].second, name))
         throw UsageError(outputs[j].first + " and " + option + " name the same file: " + name);
     }
-    const std::optional<FileId> id = IdOf(name);
     for (const auto& input : inputs) {
       std::error_code error;
       if (input == "-") continue;
-      if (id && IdOf(input) == id) throw UsageError(option + " names an input: " + name);
+      // An input not there yet would be the output once it is made.
+      if (SameOutput(name, input)) throw UsageError(option + " names an input: " + name);
       // Made or not yet, such a file would be searched out and measured as
       // one of the run's own pictures.
       if (name != "-" && std::filesystem::is_directory(input, error) && LooksLikePictureName(name) &&

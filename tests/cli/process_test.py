@@ -243,6 +243,7 @@ class TrustedRecords(Pictures):
             (["--jsonl", "in/deeper/new.png", "."], "names a picture of the input folder"),
             (["--jsonl", "new.bmp", "in/.."], "names a picture of the input folder"),
             (["--csv", "in/p1.bmp", "in/p1.bmp"], "names an input"),
+            (["--csv", "later", "./later"], "names an input"),   # not there yet: the output would be it
             (["--jsonl", "h1", "--csv", "h2", "in"], "name the same file"),   # a hard link
             (["--jsonl", "s1", "--csv", "h1", "in"], "name the same file"),   # a symbolic link
             (["--jsonl", "/dev/stdout", "--csv", "-", "in"], "name the same file"),
@@ -257,6 +258,7 @@ class TrustedRecords(Pictures):
         with open(picture, "rb") as f:
             self.assertEqual(f.read(), kept)
         self.assertFalse(os.path.exists(os.path.join(work, "in", "new.jpg")))
+        self.assertFalse(os.path.exists(os.path.join(work, "later")))
         self.assertEqual(os.path.getsize(os.path.join(work, "h1")), 0)
         # Records beside the pictures they measure are no picture, and welcome.
         fine = run(["batch", "--jsonl", "in/features.jsonl", "in"], cwd=work)
