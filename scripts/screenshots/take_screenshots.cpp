@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -69,6 +70,17 @@ QImage SideBySide(QWidget& left, QWidget& right) {
   return both;
 }
 
+// The main window on a workspace of its own, shown as the program shows it.
+struct ShownWindow {
+  ShownWindow() {
+    ui.SetParent(&form);
+    form.show();
+  }
+  std::unique_ptr<charcell::Workspace> workspace = charcell::Workspace::Create();
+  charcell::QtUi ui;
+  TForm1 form{*workspace, ui};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,11 +97,8 @@ int main(int argc, char** argv) {
   // it into the Otsu box), measured and its chain code walked: everything the
   // window shows of one character.
   {
-    auto workspace = charcell::Workspace::Create();
-    charcell::QtUi ui;
-    TForm1 form(*workspace, ui);
-    ui.SetParent(&form);
-    form.show();
+    ShownWindow shown;
+    TForm1& form = shown.form;
     form.OpenPicture(Save(CharacterPhoto(160, 240, "永", 150), pictures, "character.bmp"));
     form.Button2->click();
     form.applyOtsuButton->click();
@@ -100,22 +109,16 @@ int main(int argc, char** argv) {
   }
   // A photo far larger than the first view, fitted into it.
   {
-    auto workspace = charcell::Workspace::Create();
-    charcell::QtUi ui;
-    TForm1 form(*workspace, ui);
-    ui.SetParent(&form);
-    form.show();
+    ShownWindow shown;
+    TForm1& form = shown.form;
     form.OpenPicture(Save(CharacterPhoto(2000, 3000, "永", 1800), pictures, "photo.bmp"));
     Settle();
     written &= Write(form.grab().toImage(), folder, "window-large-photo.png");
   }
   // A 5 x 5 picture, enlarged pixel for pixel.
   {
-    auto workspace = charcell::Workspace::Create();
-    charcell::QtUi ui;
-    TForm1 form(*workspace, ui);
-    ui.SetParent(&form);
-    form.show();
+    ShownWindow shown;
+    TForm1& form = shown.form;
     QImage tiny(5, 5, QImage::Format_RGB32);
     tiny.fill(Qt::white);
     for (int i = 0; i < 5; ++i) {
@@ -130,11 +133,8 @@ int main(int argc, char** argv) {
   // cell was binarised at in red, Otsu's proposal for those levels in blue;
   // "Otsu" pressed before binarising, as it weighs the second view's picture.
   {
-    auto workspace = charcell::Workspace::Create();
-    charcell::QtUi ui;
-    TForm1 form(*workspace, ui);
-    ui.SetParent(&form);
-    form.show();
+    ShownWindow shown;
+    TForm1& form = shown.form;
     form.OpenPicture(Save(CharacterPhoto(46, 90, "永", 40), pictures, "cell.png"));
     form.Button2->click();
     form.Button5->click();
