@@ -1,7 +1,7 @@
 #include "batch/BatchInputs.h"
 
 #include "batch/FolderLabel.h"
-#include "batch/OpenContainer.h"
+#include "batch/containers/OpenContainer.h"
 #include "platform/Failure.h"
 #include "platform/PictureNames.h"
 

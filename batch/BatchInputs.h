@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "batch/BatchRecord.h"
-#include "batch/Containers.h"
+#include "batch/containers/Containers.h"
 #include "batch/FileDigests.h"
 #include "platform/GreyLevels.h"
 

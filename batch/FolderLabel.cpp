@@ -1,6 +1,6 @@
 #include "batch/FolderLabel.h"
 
-#include "batch/CharacterCodes.h"
+#include "batch/containers/CharacterCodes.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 // must be the record at its place (after the dummy record of the 1-bit
 // files): its JIS code, and its picture's bits or densities, ink dark.
 
-#include "batch/ByteStream.h"
-#include "batch/EtlReader.h"
+#include "batch/containers/ByteStream.h"
+#include "batch/containers/EtlReader.h"
 #include "support/ContainerCheck.h"
 
 #include <array>

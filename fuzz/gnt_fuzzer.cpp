@@ -4,8 +4,8 @@
 // to its last byte. The first sample's grey levels, on the road of their
 // own, give the record of the 24-bit picture they stand for.
 
-#include "batch/ByteStream.h"
-#include "batch/GntReader.h"
+#include "batch/containers/ByteStream.h"
+#include "batch/containers/GntReader.h"
 #include "road/CharacterRoad.h"
 #include "support/ContainerCheck.h"
 

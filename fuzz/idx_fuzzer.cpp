@@ -4,8 +4,8 @@
 // picture at its place in the file, its levels turned round, and the label
 // at its place in the labels file.
 
-#include "batch/ByteStream.h"
-#include "batch/IdxReader.h"
+#include "batch/containers/ByteStream.h"
+#include "batch/containers/IdxReader.h"
 #include "support/ContainerCheck.h"
 
 #include <algorithm>

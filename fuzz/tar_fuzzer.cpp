@@ -3,8 +3,8 @@
 // (within the limits), its label well-formed UTF-8, and a class number's
 // code the label itself.
 
-#include "batch/ByteStream.h"
-#include "batch/TarReader.h"
+#include "batch/containers/ByteStream.h"
+#include "batch/containers/TarReader.h"
 #include "support/ContainerCheck.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "batch/BatchInputs.h"
 #include "batch/BatchRecord.h"
 #include "batch/BatchRun.h"
-#include "batch/OpenContainer.h"
+#include "batch/containers/OpenContainer.h"
 #include "batch/OutputCheck.h"
 #include "batch/ResumedRecords.h"
 #include "batch/Workers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/Containers.h"
-#include "batch/TextDecoder.h"
+#include "batch/containers/Containers.h"
+#include "batch/containers/TextDecoder.h"
 #include "platform/GreyLevels.h"
 #include "platform/PictureLimits.h"
 #include "support/Expect.h"

@@ -2,13 +2,13 @@
 // item, the broken one fails with the reason, a sample that can be passed
 // over is, and nothing after a broken structure is guessed at.
 
-#include "batch/ByteStream.h"
-#include "batch/Containers.h"
-#include "batch/OpenContainer.h"
-#include "batch/EtlReader.h"
-#include "batch/GntReader.h"
-#include "batch/IdxReader.h"
-#include "batch/TarReader.h"
+#include "batch/containers/ByteStream.h"
+#include "batch/containers/Containers.h"
+#include "batch/containers/OpenContainer.h"
+#include "batch/containers/EtlReader.h"
+#include "batch/containers/GntReader.h"
+#include "batch/containers/IdxReader.h"
+#include "batch/containers/TarReader.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "support/ContainerBytes.h"

@@ -2,13 +2,13 @@
 // and codes, and pictures equal pixel for pixel to the ink-black picture the
 // stored pixels stand for.
 
-#include "batch/ByteStream.h"
-#include "batch/Containers.h"
-#include "batch/OpenContainer.h"
-#include "batch/EtlReader.h"
-#include "batch/GntReader.h"
-#include "batch/IdxReader.h"
-#include "batch/TarReader.h"
+#include "batch/containers/ByteStream.h"
+#include "batch/containers/Containers.h"
+#include "batch/containers/OpenContainer.h"
+#include "batch/containers/EtlReader.h"
+#include "batch/containers/GntReader.h"
+#include "batch/containers/IdxReader.h"
+#include "batch/containers/TarReader.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "platform/JpegCodec.h"

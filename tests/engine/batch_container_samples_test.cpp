@@ -3,8 +3,8 @@
 // the label and code written and the picture expected, and measure as the
 // same pixels do when written as a 24-bit BMP and opened as a file.
 
-#include "batch/Containers.h"
-#include "batch/OpenContainer.h"
+#include "batch/containers/Containers.h"
+#include "batch/containers/OpenContainer.h"
 #include "platform/BitmapFile.h"
 #include "platform/PictureFile.h"
 #include "road/CharacterRoad.h"

@@ -2,7 +2,7 @@
 // a JSON label file.
 
 #include "batch/FolderLabel.h"
-#include "batch/JsonLabel.h"
+#include "batch/containers/JsonLabel.h"
 #include "platform/Failure.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "batch/TarReader.h"
+#include "batch/containers/TarReader.h"
 
-#include "batch/JsonLabel.h"
+#include "batch/containers/JsonLabel.h"
 #include "platform/Failure.h"
 #include "platform/PictureFile.h"
 

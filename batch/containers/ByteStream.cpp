@@ -1,4 +1,4 @@
-#include "batch/ByteStream.h"
+#include "batch/containers/ByteStream.h"
 
 #include "platform/Failure.h"
 #include "platform/OpenedFile.h"

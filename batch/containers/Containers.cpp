@@ -1,4 +1,4 @@
-#include "batch/Containers.h"
+#include "batch/containers/Containers.h"
 
 #include "platform/Failure.h"
 

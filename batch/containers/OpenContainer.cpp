@@ -1,10 +1,10 @@
-#include "batch/OpenContainer.h"
+#include "batch/containers/OpenContainer.h"
 
-#include "batch/ByteStream.h"
-#include "batch/EtlReader.h"
-#include "batch/GntReader.h"
-#include "batch/IdxReader.h"
-#include "batch/TarReader.h"
+#include "batch/containers/ByteStream.h"
+#include "batch/containers/EtlReader.h"
+#include "batch/containers/GntReader.h"
+#include "batch/containers/IdxReader.h"
+#include "batch/containers/TarReader.h"
 #include "platform/Failure.h"
 
 #include <optional>

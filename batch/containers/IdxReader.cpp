@@ -1,4 +1,4 @@
-#include "batch/IdxReader.h"
+#include "batch/containers/IdxReader.h"
 
 #include "platform/GreyLevels.h"
 #include "platform/Failure.h"

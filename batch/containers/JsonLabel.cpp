@@ -1,6 +1,6 @@
-#include "batch/JsonLabel.h"
+#include "batch/containers/JsonLabel.h"
 
-#include "batch/CharacterCodes.h"
+#include "batch/containers/CharacterCodes.h"
 #include "platform/Failure.h"
 
 #include <cstdint>

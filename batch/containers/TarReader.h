@@ -1,8 +1,8 @@
 #pragma once
 
-#include "batch/ByteStream.h"
-#include "batch/Containers.h"
-#include "batch/TextDecoder.h"
+#include "batch/containers/ByteStream.h"
+#include "batch/containers/Containers.h"
+#include "batch/containers/TextDecoder.h"
 #include "platform/Failure.h"
 
 #include <cstdint>

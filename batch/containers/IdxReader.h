@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/ByteStream.h"
-#include "batch/Containers.h"
+#include "batch/containers/ByteStream.h"
+#include "batch/containers/Containers.h"
 
 #include <cstdint>
 #include <memory>

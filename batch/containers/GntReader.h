@@ -1,8 +1,8 @@
 #pragma once
 
-#include "batch/ByteStream.h"
-#include "batch/CharacterCodes.h"
-#include "batch/Containers.h"
+#include "batch/containers/ByteStream.h"
+#include "batch/containers/CharacterCodes.h"
+#include "batch/containers/Containers.h"
 
 #include <cstdint>
 #include <memory>

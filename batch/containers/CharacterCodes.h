@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/TextDecoder.h"
+#include "batch/containers/TextDecoder.h"
 
 #include <cstdint>
 #include <optional>

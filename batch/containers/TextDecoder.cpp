@@ -1,4 +1,4 @@
-#include "batch/TextDecoder.h"
+#include "batch/containers/TextDecoder.h"
 
 #include "platform/Failure.h"
 

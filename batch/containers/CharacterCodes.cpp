@@ -1,4 +1,4 @@
-#include "batch/CharacterCodes.h"
+#include "batch/containers/CharacterCodes.h"
 
 #include <string_view>
 

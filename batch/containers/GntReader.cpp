@@ -1,4 +1,4 @@
-#include "batch/GntReader.h"
+#include "batch/containers/GntReader.h"
 
 #include "platform/GreyLevels.h"
 #include "platform/Failure.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/Containers.h"
+#include "batch/containers/Containers.h"
 
 #include <memory>
 #include <string>

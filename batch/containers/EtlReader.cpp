@@ -1,4 +1,4 @@
-#include "batch/EtlReader.h"
+#include "batch/containers/EtlReader.h"
 
 #include "platform/GreyLevels.h"
 #include "platform/Failure.h"
