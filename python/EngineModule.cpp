@@ -155,20 +155,9 @@ folder that cannot be read).)");
   py::class_<SampleIterator>(m, "_Samples")
       .def("__iter__", [](SampleIterator& self) -> SampleIterator& { return self; })
       .def("__next__", &SampleIterator::Next);
-  m.def("_sample_items", [](const py::object& path) { return std::make_unique<SampleIterator>(path, true); },
-        "path"_a,
-        "The samples of a container as (index, label, label_code, picture, None), a failed one as (index, None, "
-        "None, None, reason).");
-  m.def("samples", [](const py::object& path) { return std::make_unique<SampleIterator>(path, false); }, "path"_a,
-        R"(Iterate the samples of a container: (index, label, label_code, picture).
-
-path: a GNT, IDX (with its labels file beside it), ETL or tar container.
-picture is a uint8 array as the road receives it, ink dark on white paper:
-(H, W) grey levels (GNT, IDX, ETL), or (H, W, 3) RGB for a colour picture
-of a tar shard: measure(picture) gives the record the batch
-gives the sample. label is None where the stored code names no character.
-A sample that cannot be read raises OSError naming its index; the file is
-read one sample at a time, never whole.)");
+  m.def("_sample_items", [](const py::object& path) { return std::make_unique<SampleIterator>(path); }, "path"_a,
+        "The items of a container as (index, label, label_code, picture, failure): failure None for a sample "
+        "read, its reason (and the rest None) for one that could not be.");
   m.def("_feature_rows", &FeatureRows, "sources"_a, "road"_a = kDefaultRoad, "jobs"_a = 0u, py::kw_only(),
         "bgr"_a = false, "allow_grey"_a = false, "chain_codes"_a = false, "progress"_a = py::none(),
         "The features of many sources as charcell.features gives them: (X, labels, sources, failures), and with "

@@ -42,8 +42,7 @@ py::array ArrayOfPicture(const HeldPicture& held) {
 
 }  // namespace
 
-SampleIterator::SampleIterator(const py::object& path, bool failuresAsItems)
-    : path_(PathBytes(path)), failuresAsItems_(failuresAsItems) {
+SampleIterator::SampleIterator(const py::object& path) : path_(PathBytes(path)) {
   RunReleased([&] { reader_ = OpenContainer(path_); });
 }
 
@@ -53,18 +52,11 @@ py::tuple SampleIterator::Next() {
   std::optional<ContainerItem> item;
   RunReleased([&] { item = reader_->Next(); });
   if (!item) throw py::stop_iteration();
-  if (const auto* failed = std::get_if<FailedSample>(&*item)) {
-    if (failuresAsItems_)
-      return py::make_tuple(failed->index, py::none(), py::none(), py::none(), Text(failed->reason));
-    const std::string message = path_ + " sample " + std::to_string(failed->index) + ": " + failed->reason;
-    PyErr_SetObject(PyExc_OSError, Text(message).ptr());
-    throw py::error_already_set();
-  }
+  if (const auto* failed = std::get_if<FailedSample>(&*item))
+    return py::make_tuple(failed->index, py::none(), py::none(), py::none(), Text(failed->reason));
   const auto& sample = std::get<ContainerSample>(*item);
   const py::object label = sample.label ? py::object(Text(*sample.label)) : py::none();
-  if (failuresAsItems_)
-    return py::make_tuple(sample.index, label, Text(sample.labelCode), ArrayOfPicture(sample.picture), py::none());
-  return py::make_tuple(sample.index, label, Text(sample.labelCode), ArrayOfPicture(sample.picture));
+  return py::make_tuple(sample.index, label, Text(sample.labelCode), ArrayOfPicture(sample.picture), py::none());
 }
 
 }  // namespace charcell::python

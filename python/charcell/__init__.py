@@ -25,7 +25,8 @@ is kept.
 To measure on a Dask cluster of many machines, see ``charcell.dask``.
 """
 
-from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure, measure_many, samples
+from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure, measure_many
+from charcell.reading import samples
 from charcell.matrices import FEATURE_NAMES, SampleInfo, SourcesFailed, cells, features, frame
 
 __all__ = ["measure", "cell", "measure_many", "list_pictures", "samples", "FEATURE_NAMES", "features", "cells",

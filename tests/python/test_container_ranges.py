@@ -124,3 +124,38 @@ def test_a_range_records_the_path_as_given(data, tmp_path):
     got = b"".join(measure_range(str(root / "broken" / "cut.gnt"), "given/cut.gnt", r)[0]
                    for r in split(str(root / "broken" / "cut.gnt"), 2))
     assert got == expected and b'"path":"given/cut.gnt"' in got
+
+
+def test_one_samples_iterator_read_by_many_threads_gives_each_sample_once(tmp_path):
+    """Threads sharing one iterator take turns: a next() while another
+    thread's is reading is refused, and no reading tears another's, so
+    together they see every sample once, each as a lone reader sees it."""
+    import threading
+    import charcell
+    from conftest import write_gnt
+    write_gnt(tmp_path / "shared.gnt", 20000)
+    alone = {index: (label, picture.tobytes()) for index, label, _, picture in charcell.samples(tmp_path / "shared.gnt")}
+    shared = charcell.samples(tmp_path / "shared.gnt")
+    seen, failures = [], []
+
+    def read():
+        while True:
+            try:
+                index, label, _, picture = next(shared)
+            except StopIteration:
+                return
+            except ValueError:  # another thread is reading: take a turn later
+                continue
+            except Exception as error:  # noqa: BLE001 - any other is the fault this test looks for
+                failures.append(error)
+                return
+            seen.append((index, label, picture.tobytes()))
+
+    threads = [threading.Thread(target=read) for _ in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert not failures, failures
+    assert sorted(index for index, _, _ in seen) == list(range(20000))
+    assert all(alone[index] == (label, picture) for index, label, picture in seen)
