@@ -135,7 +135,11 @@ std::optional<InputPicture> BatchInputs::File(InputPicture picture, std::optiona
   } catch (const std::exception& failure) {
     container_.reset();
     picture.error = NamedAsGiven(ErrorBoxText(failure.what()), picture);
-    return picture;
+    if (!range) return picture;
+    // A range stands for its samples, counted when the container could be
+    // read: each gets its failure, so that no record goes missing.
+    failedRange_ = FailedRange{std::move(picture), range->start, range->stop};
+    return NextFailedInRange();
   }
   containerPath_ = picture.path;
   containerReadAt_ = picture.readAt;
@@ -169,6 +173,16 @@ std::optional<InputPicture> BatchInputs::NextSample() {
   return picture;
 }
 
+std::optional<InputPicture> BatchInputs::NextFailedInRange() {
+  if (failedRange_->next == failedRange_->stop) {
+    failedRange_.reset();
+    return std::nullopt;
+  }
+  InputPicture failed = failedRange_->failure;
+  failed.source.index = failedRange_->next++;
+  return failed;
+}
+
 std::optional<BatchInputs::ListEntry> BatchInputs::ReadListEntry() {
   std::streambuf& in = *options_.list->rdbuf();
   constexpr auto kEnd = std::char_traits<char>::eof();
@@ -190,6 +204,10 @@ std::optional<BatchInputs::ListEntry> BatchInputs::ReadListEntry() {
 
 std::optional<InputPicture> BatchInputs::Next() {
   for (;;) {
+    if (failedRange_) {
+      if (auto failed = NextFailedInRange()) return failed;
+      continue;
+    }
     if (container_) {
       if (auto sample = NextSample()) return sample;
       continue;

@@ -147,6 +147,8 @@ class BatchInputs {
   std::optional<InputPicture> File(InputPicture picture, std::optional<SampleRange> range = std::nullopt);
   // The next item of the container being read, if any.
   std::optional<InputPicture> NextSample();
+  // The next failure of a range whose container could not be opened, if any.
+  std::optional<InputPicture> NextFailedInRange();
   // Whether a folder searched earlier held the named file: some folder above
   // its real path was entered, and its name is a picture's.
   bool FoundEarlier(const std::string& path) const;
@@ -160,6 +162,14 @@ class BatchInputs {
   std::unique_ptr<ContainerReader> container_;
   std::string containerPath_;
   std::string containerReadAt_;
+  // A range of a container that could not be opened, and its samples still
+  // to fail.
+  struct FailedRange {
+    InputPicture failure;
+    std::size_t next;
+    std::size_t stop;
+  };
+  std::optional<FailedRange> failedRange_;
   FileDigests named_;    // the files named so far
   FileDigests entered_;  // the folders searched so far
 };

@@ -77,6 +77,12 @@ void SaveFeatures(const Measured& measured, const BatchSettings& settings) {
 
 BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws) {
   BatchRecord record;
+  if (!input.error.empty()) {  // a sample or an input that could not even be read: its failure is its record
+    record.path = input.path;
+    record.error = input.error;
+    record.source = input.source;
+    return record;
+  }
   try {
     record = BatchRecord{input.pixels ? MeasureCharacter(ws, input.pixels(), input.path, road)
                                       : MeasureCharacter(ws, input.ReadPath(), road),

@@ -10,6 +10,7 @@
 #include "python/Sources.h"
 
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -34,21 +35,32 @@ SampleRange RangeOf(const py::handle& tuple) {
           range[3].is_none() ? std::nullopt : std::optional(range[3].cast<std::uint64_t>())};
 }
 
-std::vector<InputPicture> Planned(const py::iterable& inputs, const char* call, std::size_t samples) {
+// The list "-" names, when there is one.
+std::optional<std::istringstream> ListOf(const py::object& list) {
+  if (list.is_none()) return std::nullopt;
+  return std::istringstream(list.cast<std::string>());
+}
+
+std::vector<InputPicture> Planned(const py::iterable& inputs, const char* call, std::size_t samples,
+                                  const py::object& list = py::none(), bool nullSeparated = false) {
   std::vector<BatchInput> names = PathsOf(inputs, call);
+  std::optional<std::istringstream> listed = ListOf(list);
+  InputOptions walk;
+  walk.list = listed ? &*listed : nullptr;
+  walk.nullSeparated = nullSeparated;
   std::vector<InputPicture> planned;
   RunReleased([&] {
-    PlanInputs(std::move(names), {}, samples, [&](InputPicture& picture) { planned.push_back(std::move(picture)); });
+    PlanInputs(std::move(names), walk, samples, [&](InputPicture& picture) { planned.push_back(std::move(picture)); });
   });
   return planned;
 }
 
 }  // namespace
 
-py::list PlanRun(const py::iterable& inputs, std::size_t samples) {
+py::list PlanRun(const py::iterable& inputs, std::size_t samples, const py::object& list, bool nullSeparated) {
   if (samples == 0) throw py::value_error("a range holds at least one sample");
   py::list out;
-  for (const InputPicture& picture : Planned(inputs, "_plan", samples)) {
+  for (const InputPicture& picture : Planned(inputs, "_plan", samples, list, nullSeparated)) {
     py::object ranges = py::none();
     if (picture.ranges) {
       py::list list;
@@ -83,13 +95,18 @@ py::tuple MeasureParts(const py::list& parts, const std::string& road, bool allo
   return py::make_tuple(py::bytes(lines.str()), tally.records, tally.failed);
 }
 
-py::tuple Recorded(const py::object& jsonl, const py::iterable& inputs, const std::string& road, bool allowGrey) {
+py::tuple Recorded(const py::object& jsonl, const py::iterable& inputs, const std::string& road, bool allowGrey,
+                   const py::object& list, bool nullSeparated) {
   const std::vector<PictureStep> steps = RoadOf(road, allowGrey);
   const std::string file = PathBytes(jsonl);
   std::vector<BatchInput> names = PathsOf(inputs, "_recorded");
+  std::optional<std::istringstream> listed = ListOf(list);
+  InputOptions walk;
+  walk.list = listed ? &*listed : nullptr;
+  walk.nullSeparated = nullSeparated;
   std::size_t records = 0, failed = 0;
   RunReleased([&] {
-    BatchInputs pictures(std::move(names), {});
+    BatchInputs pictures(std::move(names), walk);
     failed = SkipRecorded(file, pictures, steps, [&](bool) { ++records; });
   });
   return py::make_tuple(records, failed);

@@ -13,7 +13,10 @@ namespace charcell::python {
 // listed, ranges None for a picture or a list of a container's ranges of at
 // most `samples` items, (start, stop, from, offset) tuples (offset None where
 // the reading starts at the front).
-pybind11::list PlanRun(const pybind11::iterable& inputs, std::size_t samples);
+// A list (bytes, its paths ended by a line feed or, with nullSeparated, a
+// NUL) is what "-" among the inputs names, as the batch reads standard input.
+pybind11::list PlanRun(const pybind11::iterable& inputs, std::size_t samples, const pybind11::object& list,
+                       bool nullSeparated);
 
 // The pictures the batch would measure, in its order: (path, error) pairs, a
 // container once as a file.
@@ -29,7 +32,7 @@ pybind11::tuple MeasureParts(const pybind11::list& parts, const std::string& roa
 // as the batch's --resume counts them (a torn last line cut off, the file
 // refused when it is of another run): (records, failed).
 pybind11::tuple Recorded(const pybind11::object& jsonl, const pybind11::iterable& inputs, const std::string& road,
-                         bool allowGrey);
+                         bool allowGrey, const pybind11::object& list, bool nullSeparated);
 
 // Raises ValueError, as the batch refuses it, for an output file that is an
 // input or a picture an input folder would give.

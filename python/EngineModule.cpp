@@ -164,12 +164,13 @@ folder that cannot be read).)");
         "chain_codes=True each row's chain code as text.");
   m.def("_is_container", [](const py::object& path) { return IsContainer(PathBytes(path)); }, "path"_a,
         "Whether the batch reads the file at path as a container of samples (by its name).");
-  m.def("_plan", &PlanRun, "inputs"_a, "samples"_a,
+  m.def("_plan", &PlanRun, "inputs"_a, "samples"_a, "list"_a = py::none(), "null"_a = false,
         "The run's items as the batch walks the inputs: (path, error, ranges), ranges None for a picture or the "
         "container's (start, stop, from, offset) ranges of at most `samples` items.");
   m.def("_measure_parts", &MeasureParts, "parts"_a, "road"_a = kDefaultRoad, "allow_grey"_a = false, "jobs"_a = 0u,
         "The batch's JSON lines of (path, read_at, range) parts, recorded under path: (lines, records, failed).");
   m.def("_recorded", &Recorded, "jsonl"_a, "inputs"_a, "road"_a = kDefaultRoad, "allow_grey"_a = false,
+        "list"_a = py::none(), "null"_a = false,
         "The records a stopped run's JSON lines file holds for the inputs, as --resume counts them: (records, failed).");
   m.def("_check_output", &CheckOutput, "option"_a, "path"_a, "inputs"_a,
         "Raises ValueError, as the batch refuses it, for an output file that is an input or a picture an input "

@@ -36,12 +36,18 @@ std::optional<ContainerFormat> ContainerFormatOf(const std::string& path) {
   return std::nullopt;
 }
 
+std::optional<ContainerItem> ContainerReader::MissingFromRange() {
+  if (!range_ || next_ >= range_->stop) return std::nullopt;
+  return FailedSample{next_++, "The container holds no such sample: it has changed since its samples were counted"};
+}
+
 std::optional<ContainerItem> ContainerReader::Take(bool pass) {
-  if (ended_) return std::nullopt;
+  if (ended_) return MissingFromRange();
   std::optional<ContainerItem> item;
   try {
     if (range_ && !rangeEntered_) EnterRange();
-    if (ended_ || (range_ && next_ >= range_->stop)) return std::nullopt;
+    if (ended_) return MissingFromRange();
+    if (range_ && next_ >= range_->stop) return std::nullopt;
     item = pass ? PassItem() : ReadItem();
   } catch (const std::exception& failure) {  // the reader's own, or the stream's
     item = FailedSample{0, ErrorBoxText(failure.what())};
@@ -49,7 +55,7 @@ std::optional<ContainerItem> ContainerReader::Take(bool pass) {
   }
   if (!item) {
     ended_ = true;
-    return std::nullopt;
+    return MissingFromRange();
   }
   std::visit([&](auto& read) { read.index = next_; }, *item);
   ++next_;

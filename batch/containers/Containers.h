@@ -78,7 +78,9 @@ class ContainerReader {
   std::vector<SampleRange> Split(std::size_t samples);
 
   // From here on gives only the items of `range`, numbered as in the whole
-  // container. Call on a fresh reader, before Next.
+  // container; where the container ends before the range does (it shrank
+  // since it was split), each item it no longer holds is a failure, so the
+  // range still gives one item a sample. Call on a fresh reader, before Next.
   void Restrict(const SampleRange& range) { range_ = range; }
 
  protected:
@@ -103,6 +105,9 @@ class ContainerReader {
   std::optional<ContainerItem> Take(bool pass);
   // Sets the reader at the start of its range.
   void EnterRange();
+  // After the end of the reading, a failure for each item of the range the
+  // container no longer holds.
+  std::optional<ContainerItem> MissingFromRange();
 
   std::size_t next_ = 0;
   bool ended_ = false;

@@ -32,6 +32,7 @@ import argparse
 import asyncio
 import collections
 import contextlib
+import errno
 import logging
 import os
 import sys
@@ -79,12 +80,6 @@ def _measure_parts(parts, road, allow_grey):
     """The batch's JSON lines of one task's parts, (path, read_at, range)
     each, recorded under the paths as given: (lines, records, failed)."""
     return _engine._measure_parts(parts, road, allow_grey)
-
-
-def _read_list(stream, separator):
-    data = stream.buffer.read()
-    return [os.fsdecode(entry.rstrip(b"\r") if separator == b"\n" else entry)
-            for entry in data.split(separator) if entry]
 
 
 class _Progress:
@@ -181,6 +176,21 @@ def _tasks(plan, partition_size, skip):
         yield ("parts", chunk)
 
 
+class _RecordsMissing(Exception):
+    """A task that gave other than one record a picture and a sample."""
+
+
+def _check_records(parts, records):
+    """Raises _RecordsMissing unless a task's parts gave their records, one a
+    picture and one a sample of a range, before any is written."""
+    expected = sum(1 if samples is None else samples[1] - samples[0] for _, _, samples in parts)
+    if records != expected:
+        path, _, samples = parts[0]
+        what = path if samples is None else "samples %d to %d of %s" % (samples[0], samples[1] - 1, path)
+        raise _RecordsMissing("the workers gave %d records for %s (%d listed): a file changed or went away "
+                              "during the run" % (records, what if len(parts) == 1 else what + " and on", expected))
+
+
 def _run(client, args, plan, out, progress, skip):
     """Submits the tasks, at most a few a worker in flight, and writes their
     lines in input order as they come back."""
@@ -205,6 +215,7 @@ def _run(client, args, plan, out, progress, skip):
             lines, records, failed = _engine._json_line({"path": path, "error": error}), 1, 1
         else:
             lines, records, failed = future.result()
+            _check_records(task[1], records)
         try:
             out.write(lines)
             out.flush()
@@ -214,11 +225,32 @@ def _run(client, args, plan, out, progress, skip):
         submit()
 
 
-def _resumed(args, inputs):
+def _check_output_place(path):
+    """Raises _OutputFailed, before anything is asked of the cluster, when the
+    records could not be written at path; the file itself is left as it is."""
+    try:
+        if os.path.exists(path):
+            os.close(os.open(path, os.O_WRONLY | os.O_APPEND))
+        elif not os.access(os.path.dirname(path) or ".", os.W_OK):
+            raise OSError(errno.ENOENT if not os.path.isdir(os.path.dirname(path) or ".") else errno.EACCES,
+                          "cannot create a file there", path)
+    except OSError as error:
+        raise _OutputFailed(error) from error
+
+
+def _open_output(path, resume):
+    try:
+        return open(path, "ab" if resume else "wb")
+    except OSError as error:
+        raise _OutputFailed(error) from error
+
+
+def _resumed(args, listed):
     """(records, failed) that a stopped run left in --jsonl, as the batch's
     --resume counts them; the file's torn last line is cut off."""
     try:
-        return _engine._recorded(args.jsonl, inputs, args.road, allow_grey=args.allow_grey)
+        return _engine._recorded(args.jsonl, args.inputs, args.road, allow_grey=args.allow_grey, list=listed,
+                                 null=args.null)
     except OSError as error:
         raise _NotContinued(error) from error
 
@@ -239,7 +271,8 @@ def main(argv=None):
     parser.add_argument("--resume", action="store_true",
                         help="continue a stopped run: keep the whole records of --jsonl FILE and measure the rest")
     parser.add_argument("-0", "--null", action="store_true", help="the list on standard input ends paths with NUL")
-    parser.add_argument("inputs", nargs="+", metavar="INPUT", help="a picture file, a folder, or - for a list")
+    parser.add_argument("inputs", nargs="+", metavar="INPUT",
+                        help="a picture file, a container of samples (GNT, IDX, ETL, tar), a folder, or - for a list")
     args = parser.parse_args(argv)
     if args.partition_size < 1:
         parser.error("--partition-size must be at least 1")
@@ -252,38 +285,36 @@ def main(argv=None):
     except ValueError as error:
         parser.error(str(error))
 
-    inputs = []
-    for given in args.inputs:
-        inputs += _read_list(sys.stdin, b"\0" if args.null else b"\n") if given == "-" else [given]
+    # The list "-" names, read once and walked as the batch walks it.
+    listed = sys.stdin.buffer.read() if "-" in args.inputs else None
     if args.jsonl != "-":
         # As the batch: records named as a picture of an input folder would be
         # measured as one of the run's pictures.
         try:
-            _engine._check_output("--jsonl", args.jsonl, inputs)
+            _engine._check_output("--jsonl", args.jsonl, args.inputs)
         except ValueError as error:
             parser.error(str(error))
-    plan = _engine._plan(inputs, args.samples_per_task)
+    plan = _engine._plan(args.inputs, args.samples_per_task, list=listed, null=args.null)
 
     import distributed
 
     logging.getLogger("asyncio").addFilter(_QuietAbandonedTimeouts())
     progress = _Progress(_records_of(plan), sys.stderr.isatty())
-    skip = 0
     try:
-        if args.resume:
-            skip, failed = _resumed(args, inputs)
-            progress.add(skip, failed)
-        out = sys.stdout.buffer if args.jsonl == "-" else open(args.jsonl, "ab" if args.resume else "wb")
+        if args.jsonl != "-":
+            _check_output_place(args.jsonl)
+        # Connected first: a run that cannot start leaves an existing output as it was.
+        with distributed.Client(args.scheduler, timeout=10) as client:
+            skip = 0
+            if args.resume:
+                skip, failed = _resumed(args, listed)
+                progress.add(skip, failed)
+            out = sys.stdout.buffer if args.jsonl == "-" else _open_output(args.jsonl, args.resume)
+            with contextlib.nullcontext() if out is sys.stdout.buffer else out:
+                _run(client, args, plan, out, progress, skip)
     except _NotContinued as error:
         sys.stderr.write("charcell.dask: %s\n" % error)
         return CANNOT_FINISH
-    except OSError as error:
-        sys.stderr.write("charcell.dask: cannot write the records: %s\n" % error)
-        return CANNOT_FINISH
-    try:
-        with contextlib.nullcontext() if out is sys.stdout.buffer else out:
-            with distributed.Client(args.scheduler, timeout=10) as client:
-                _run(client, args, plan, out, progress, skip)
     except KeyboardInterrupt:
         sys.stderr.write("\ncharcell.dask: stopped; %d records written\n" % progress.done)
         return INTERRUPTED

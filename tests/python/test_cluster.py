@@ -8,7 +8,7 @@ import sys
 import time
 
 import pictures
-from conftest import batch_lines, write_gnt
+from conftest import CLI, batch_lines, write_gnt
 
 
 def test_the_cluster_writes_the_batch_lines(cluster, tmp_path):
@@ -93,11 +93,13 @@ def test_containers_give_the_batch_lines_on_the_cluster(cluster, tmp_path):
 def test_a_run_that_cannot_finish_says_why_in_one_line(tmp_path):
     listed = pictures.write_pictures(str(tmp_path / "set"), 3, "bmp", 40, 60)
     out = tmp_path / "out.jsonl"
+    out.write_bytes(b'{"path":"an earlier run"}\n')
     run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl",
                           str(out)] + listed, capture_output=True, timeout=60)
     assert run.returncode == 3
     lines = run.stderr.decode().splitlines()
     assert len(lines) == 1 and lines[0].startswith("charcell.dask: the run could not finish: "), run.stderr
+    assert out.read_bytes() == b'{"path":"an earlier run"}\n', "a run that never started emptied its output"
     full = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl",
                            str(tmp_path / "no-such-folder" / "out.jsonl")] + listed, capture_output=True, timeout=60)
     assert full.returncode == 3 and full.stderr.decode().startswith("charcell.dask: cannot write the records: ")
@@ -230,3 +232,56 @@ def test_resume_refuses_a_file_of_another_run(running_cluster, tmp_path):
         assert out.read_bytes() == b"".join(kept), "a refused file is left as it was"
     usage = run_dask(running_cluster.address, ["--jsonl", "-", "--resume", "big.gnt"], str(tmp_path))
     assert usage.returncode == 2 and b"--resume needs --jsonl FILE" in usage.stderr
+
+
+def test_resumes_whose_kept_records_begin_or_end_with_a_failure(running_cluster, tmp_path):
+    """A failure kept at the start or the end of a stopped run's file is
+    checked as what it is (the sample again, the listing again), not measured
+    as a picture: the batch and the cluster both end the file as a whole run
+    does."""
+    import containers
+    empty = containers.gnt_sample(containers.gbk_tag("永"), 0, 0, b"")
+    good = [containers.gnt_sample(containers.gbk_tag("永"), w, h, containers.character_levels(i, w, h))
+            for i, (w, h) in enumerate([(24, 30), (31, 22), (18, 27), (27, 27)])]
+    (tmp_path / "z.gnt").write_bytes(empty + good[0] + good[1] + empty + good[2] + good[3])
+    listed = pictures.write_pictures(str(tmp_path / "loose"), 1, "bmp", 40, 60)
+    long_entry = "x" * 5000
+    inputs = ["z.gnt", "missing.bmp", "-", listed[0]]
+    stdin = (long_entry + "\n").encode()
+    expected, status = batch_lines(inputs[:2] + [listed[0]], cwd=str(tmp_path))
+    whole = subprocess.run([CLI, "batch", "--jsonl", "-"] + inputs, input=stdin, capture_output=True, cwd=str(tmp_path))
+    expected = whole.stdout
+    lines = expected.splitlines(keepends=True)
+    assert len(lines) == 6 + 1 + 1 + 1 and whole.returncode == 1
+    out = tmp_path / "out.jsonl"
+    runners = {
+        "batch": lambda: subprocess.run([CLI, "batch", "--resume", "--jsonl", str(out)] + inputs, input=stdin,
+                                        capture_output=True, cwd=str(tmp_path)),
+        "cluster": lambda: run_dask(running_cluster.address, ["--resume", "--jsonl", str(out),
+                                                              "--samples-per-task", "2"] + inputs,
+                                    str(tmp_path), input=stdin),
+    }
+    # Kept: the failed first sample alone; up to the failed fourth sample;
+    # up to the missing file; up to the list entry too long to be a path.
+    for kept in (1, 4, 7, 8):
+        for name, resume in runners.items():
+            out.write_bytes(b"".join(lines[:kept]))
+            run = resume()
+            assert run.returncode == 1, (name, kept, run.stderr)
+            assert out.read_bytes() == expected, (name, kept)
+
+
+def test_a_range_gives_a_record_a_sample_whatever_befell_its_file(tmp_path):
+    """A worker that cannot open its range's file, or finds it shorter than
+    when it was split, gives a failed record for each sample of the range."""
+    import json
+    from charcell import _engine
+    write_gnt(tmp_path / "x.gnt", 6)
+    for read_at, samples, failed in [(str(tmp_path / "gone.gnt"), (2, 7, 0, None), list(range(2, 7))),
+                                     (str(tmp_path / "x.gnt"), (3, 10, 0, None), list(range(6, 10)))]:
+        lines, records, count = _engine._measure_parts([("x.gnt", read_at, samples)])
+        got = [json.loads(line) for line in lines.splitlines()]
+        assert [record["index"] for record in got] == list(range(samples[0], samples[1]))
+        assert [record["index"] for record in got if "error" in record] == failed
+        assert records == len(got) and count == len(failed)
+        assert all(record["path"] == "x.gnt" for record in got)
