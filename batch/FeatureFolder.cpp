@@ -13,12 +13,13 @@ std::string EscapedPart(const std::string& part) {
 }  // namespace
 
 std::filesystem::path FeatureFolderFor(const std::string& picturePath) {
-  const std::filesystem::path normal = std::filesystem::path(picturePath).lexically_normal();
+  const std::filesystem::path given(picturePath);
   // An absolute path starts below a folder of its own, which no relative path
   // can name (a "%" of a name is escaped): /tmp/x.bmp and tmp/x.bmp are two
-  // files and keep two folders.
-  std::filesystem::path folder = normal.is_absolute() ? "%2F" : "";
-  for (const auto& part : normal.relative_path()) {
+  // files and keep two folders. A ".." stays a part of its own: through a
+  // link, sub/../x.bmp is another file than x.bmp, and text alone cannot tell.
+  std::filesystem::path folder = given.is_absolute() ? "%2F" : "";
+  for (const auto& part : given.relative_path()) {
     const std::string name = part.string();
     if (name.empty() || name == ".") continue;
     folder /= EscapedPart(name);

@@ -20,7 +20,13 @@ std::string LabelOfFolderName(const std::string& name) {
 }
 
 std::string LabelFromFolder(const std::filesystem::path& path) {
-  return LabelOfFolderName(path.parent_path().filename().string());
+  // The folder as the system finds it, whatever the spelling: "0001.bmp",
+  // "./0001.bmp" and "../U+6C38/./0001.bmp" are all in U+6C38.
+  std::error_code error;
+  const std::filesystem::path parent = path.parent_path().empty() ? "." : path.parent_path();
+  const std::filesystem::path folder = std::filesystem::canonical(parent, error);
+  if (error) return LabelOfFolderName(parent.lexically_normal().filename().string());
+  return LabelOfFolderName(folder.filename().string());
 }
 
 }  // namespace charcell

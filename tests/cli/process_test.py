@@ -225,6 +225,32 @@ class TrustedRecords(Pictures):
                 self.assertIn(area, f.read(), path)
         shutil.rmtree(os.path.dirname(absolute))
 
+    def test_paths_through_a_link_are_the_files_the_system_finds(self):
+        """x.gnt and sub/../x.gnt, where sub links into another folder, are
+        two files: each gets its own records, labels and feature folders,
+        never the other's because the text tidies into the same."""
+        work = tempfile.mkdtemp(dir=self.dir)
+        os.makedirs(os.path.join(work, "other", "deep"))
+        os.makedirs(os.path.join(work, "here", "U+6C38"))
+        os.symlink(os.path.join(work, "other", "deep"), os.path.join(work, "here", "U+6C38", "sub"))
+        shutil.copy(self.bmp[0], os.path.join(work, "here", "U+6C38", "x.bmp"))
+        shutil.copy(self.bmp[1], os.path.join(work, "other", "x.bmp"))
+        cwd = os.path.join(work, "here", "U+6C38")
+        out = os.path.join(work, "out")
+        result = run(["batch", "--out", out, "--jsonl", "-", "--label-from-folder", "x.bmp", "sub/../x.bmp"], cwd=cwd)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        records = jsonl(result.stdout)
+        self.assertEqual([(r["path"], r["label"]) for r in records], [("x.bmp", "永"), ("sub/../x.bmp", "other")])
+        self.assertNotEqual(records[0]["area"], records[1]["area"], "the two pictures must differ for the test to tell")
+        for folder, record in (("x.bmp", records[0]), ("sub/%2E%2E/x.bmp", records[1])):
+            with open(os.path.join(out, folder, "area.txt"), "rb") as f:
+                self.assertIn(str(record["area"]).encode(), f.read(), folder)
+        # However a file in U+6C38 is spelled, its label is the folder's.
+        for spelling in ("x.bmp", "./x.bmp", "../U+6C38/./x.bmp", "../U+6C38/x.bmp", "."):
+            with self.subTest(spelling=spelling):
+                labelled = run(["batch", "--label-from-folder", spelling], cwd=cwd)
+                self.assertEqual([r["label"] for r in jsonl(labelled.stdout)], ["永"], labelled.stderr)
+
     def test_outputs_that_are_one_file_or_an_input_are_refused(self):
         work = tempfile.mkdtemp(dir=self.dir)
         os.makedirs(os.path.join(work, "in"))
