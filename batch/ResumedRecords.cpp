@@ -34,20 +34,24 @@ std::uintmax_t WholeLinesLength(const std::string& file) {
 ResumedRecords::ResumedRecords(const std::string& file) : file_(file) {
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return;
-  const std::uintmax_t whole = WholeLinesLength(file);
-  if (whole != std::filesystem::file_size(file, error)) {
-    std::filesystem::resize_file(file, whole, error);
-    if (error)
-      throw Failure("Cannot cut the torn last line off " + file + ": " + error.message(), FailureKind::WriteFailed,
-                    file, error.value());
-  }
+  whole_ = WholeLinesLength(file);
   in_.open(file, std::ios::binary);
   if (!in_) throw CannotOpenFile(file, errno);
 }
 
 bool ResumedRecords::AnyLeft() {
-  if (!haveNext_) haveNext_ = in_.is_open() && static_cast<bool>(std::getline(in_, next_));
+  if (!haveNext_ && in_.is_open() && static_cast<std::uintmax_t>(in_.tellg()) < whole_)
+    haveNext_ = static_cast<bool>(std::getline(in_, next_));
   return haveNext_;
+}
+
+void ResumedRecords::Accept() {
+  std::error_code error;
+  if (!in_.is_open() || whole_ == std::filesystem::file_size(file_, error)) return;
+  std::filesystem::resize_file(file_, whole_, error);
+  if (error)
+    throw Failure("Cannot cut the torn last line off " + file_ + ": " + error.message(), FailureKind::WriteFailed,
+                  file_, error.value());
 }
 
 bool ResumedRecords::Take(const std::string& path, std::optional<std::size_t> index) {
@@ -86,6 +90,7 @@ std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, std::spa
       throw Failure(jsonl + " does not continue this run: its record of " + input.path +
                     " is not what this road gives (a run of another --road or --allow-grey?)");
   }
+  recorded.Accept();
   return failed;
 }
 

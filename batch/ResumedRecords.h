@@ -14,15 +14,20 @@ namespace charcell {
 
 // The JSON lines a stopped run left in its file. The lines are in input order,
 // so they are the records of the first pictures of the same inputs: each whole
-// line is kept, a torn last line (the run was killed while writing it) is cut
-// off, and the pictures they record are not measured again.
+// line is kept, a torn last line (the run was killed while writing it) is not
+// a record, and the pictures they record are not measured again.
 class ResumedRecords {
  public:
-  // Cuts a torn last line off the file; a missing file holds no records.
-  // Throws Failure when the file cannot be read or cut.
+  // A missing file holds no records. Throws Failure when the file cannot be
+  // read.
   explicit ResumedRecords(const std::string& file);
 
   bool AnyLeft();
+
+  // The records continue this run: cuts the torn last line off, so that the
+  // run's own records follow the whole ones. Until then the file is as it
+  // was. Throws Failure when it cannot be cut.
+  void Accept();
 
   // Takes the next record, which must be of the picture at `path` (of its
   // sample `index`); throws Failure when it is not, for then the file belongs
@@ -34,6 +39,7 @@ class ResumedRecords {
 
  private:
   std::string file_;
+  std::uintmax_t whole_ = 0;  // the length of its whole lines
   std::ifstream in_;
   std::size_t taken_ = 0;
   std::string next_;

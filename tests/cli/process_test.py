@@ -442,7 +442,11 @@ class TrustedRecords(Pictures):
         with open(killed, "rb") as f:
             self.assertEqual(f.read(), expected)
         # Another run's file is refused, not continued: other inputs, another
-        # road, grey levels; and the file is left as it was.
+        # road, grey levels; and the file is left as it was, a torn last line
+        # and all.
+        with open(killed, "ab") as f:
+            f.write(b'{"path":"torn')
+        expected += b'{"path":"torn'
         for args in ([os.path.join(self.data, "b")], ["--road", "normalise threshold 128", self.data],
                      ["--road", "normalise threshold otsu thin", self.data],
                      ["--road", "normalise", "--allow-grey", self.data]):

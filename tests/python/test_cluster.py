@@ -224,12 +224,12 @@ def test_resume_refuses_a_file_of_another_run(running_cluster, tmp_path):
     out = tmp_path / "out.jsonl"
     for kept, road in [(lines[:5], []), (batch_lines(["big.gnt"], cwd=str(tmp_path))[0].splitlines(True)[:3],
                                          ["--road", "normalise threshold 128"])]:
-        out.write_bytes(b"".join(kept))
+        out.write_bytes(b"".join(kept) + b'{"path":"torn')
         run = run_dask(running_cluster.address, ["--jsonl", str(out), "--resume"] + road + ["big.gnt"],
                        str(tmp_path))
         assert run.returncode == 3, run.stderr
         assert b"does not continue this run" in run.stderr, run.stderr
-        assert out.read_bytes() == b"".join(kept), "a refused file is left as it was"
+        assert out.read_bytes() == b"".join(kept) + b'{"path":"torn', "a refused file is left as it was"
     usage = run_dask(running_cluster.address, ["--jsonl", "-", "--resume", "big.gnt"], str(tmp_path))
     assert usage.returncode == 2 and b"--resume needs --jsonl FILE" in usage.stderr
 
