@@ -10,6 +10,8 @@ packages=(
   fonts-wqy-microhei python3
   # the fuzz targets: clang with libFuzzer and the sanitizers' run-time
   clang libclang-rt-14-dev
+  # the check that the engine's sources compile for arm64 as well
+  g++-aarch64-linux-gnu
   # Qt's own texts (the file dialogs, the message boxes) in Traditional Chinese
   qt6-translations-l10n
   # what the tests alone use: the batch's GNU parallel pipeline, the record schema, and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ProcessorExtensions.h"
 #include "imaging/VectorLanes.h"
 #include "platform/Bitmap.h"
 #include "workspace/Workspace.h"
@@ -51,16 +52,27 @@ inline void FillColourPlanes(Workspace& ws, const Bitmap& picture) {
 }
 
 // Both ways of the kernels with vector lanes, for the tests that hold each
-// to the same results, named as the processor here takes them.
+// to the same results, named as this build and the processor here take them.
 inline constexpr VectorLanes kEveryLanes[] = {VectorLanes::WhereAvailable, VectorLanes::Plain};
 
+#ifdef CHARCELL_X86_KERNELS
 inline std::string LanesName(VectorLanes lanes, const char* extension, bool present) {
   if (lanes == VectorLanes::Plain) return "the plain path";
   return present ? std::string("the ") + extension + " lanes"
                  : std::string("the plain path, as this processor has no ") + extension;
 }
-inline std::string Avx2LanesName(VectorLanes lanes) { return LanesName(lanes, "AVX2", __builtin_cpu_supports("avx2")); }
-inline std::string AvxLanesName(VectorLanes lanes) { return LanesName(lanes, "AVX", __builtin_cpu_supports("avx")); }
+inline std::string Avx2LanesName(VectorLanes lanes) { return LanesName(lanes, "AVX2", kernels::HaveAvx2()); }
+inline std::string AvxLanesName(VectorLanes lanes) { return LanesName(lanes, "AVX", kernels::HaveAvx()); }
+#else
+// A build without the kernels (for another processor, or told to take the
+// plain lanes) takes the plain path both ways.
+inline std::string LanesName(VectorLanes lanes, const char* extension) {
+  if (lanes == VectorLanes::Plain) return "the plain path";
+  return std::string("the plain path, as this build holds no ") + extension + " lanes";
+}
+inline std::string Avx2LanesName(VectorLanes lanes) { return LanesName(lanes, "AVX2"); }
+inline std::string AvxLanesName(VectorLanes lanes) { return LanesName(lanes, "AVX"); }
+#endif
 
 // Where two pictures of one size first differ, or "" when they do not.
 inline std::string FirstDifference(const Bitmap& got, const Bitmap& expected) {
