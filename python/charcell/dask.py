@@ -245,6 +245,32 @@ def _open_output(path, resume):
         raise _OutputFailed(error) from error
 
 
+class _WorkersLack(Exception):
+    """Workers that cannot import the module the tasks run in."""
+
+
+# What each worker is asked, as an expression for the built-in eval, which a
+# worker can take without this module: it imports the engine, so a worker
+# whose Python cannot (not on its path, another interpreter) says so.
+_IMPORT_PROBE = "__import__('charcell._engine') and None"
+
+
+def _check_workers(client):
+    """Raises _WorkersLack, before anything is written, naming each worker that
+    cannot import charcell and how to mend it."""
+    answers = client.run(eval, _IMPORT_PROBE, on_error="return")
+    lacking = {worker: answer for worker, answer in answers.items() if isinstance(answer, BaseException)}
+    if not lacking:
+        return
+    here = os.path.dirname(os.path.dirname(os.path.abspath(charcell.__file__)))
+    lines = ["the worker at %s cannot import charcell: %s: %s" % (worker, type(error).__name__, error)
+             for worker, error in sorted(lacking.items())]
+    lines.append("start each worker with the module on its path (PYTHONPATH=%s dask worker SCHEDULER), "
+                 "or install it into the worker's Python (pip install --no-build-isolation on the project "
+                 "folder)" % here)
+    raise _WorkersLack("\n".join(lines))
+
+
 def _resumed(args, listed):
     """(records, failed) that a stopped run left in --jsonl, as the batch's
     --resume counts them; the file's torn last line is cut off."""
@@ -305,6 +331,7 @@ def main(argv=None):
             _check_output_place(args.jsonl)
         # Connected first: a run that cannot start leaves an existing output as it was.
         with distributed.Client(args.scheduler, timeout=10) as client:
+            _check_workers(client)
             skip = 0
             if args.resume:
                 skip, failed = _resumed(args, listed)
@@ -312,7 +339,7 @@ def main(argv=None):
             out = sys.stdout.buffer if args.jsonl == "-" else _open_output(args.jsonl, args.resume)
             with contextlib.nullcontext() if out is sys.stdout.buffer else out:
                 _run(client, args, plan, out, progress, skip)
-    except _NotContinued as error:
+    except (_NotContinued, _WorkersLack) as error:
         sys.stderr.write("charcell.dask: %s\n" % error)
         return CANNOT_FINISH
     except KeyboardInterrupt:

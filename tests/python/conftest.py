@@ -44,10 +44,10 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start(args, folder, name):
+def start(args, folder, name, env=None):
     log = open(os.path.join(folder, name + ".log"), "wb")
     return subprocess.Popen(["timeout", "-s", "KILL", str(LIFETIME), sys.executable, "-m"] + args,
-                            stdout=log, stderr=subprocess.STDOUT, cwd=folder, start_new_session=True)
+                            stdout=log, stderr=subprocess.STDOUT, cwd=folder, start_new_session=True, env=env)
 
 
 class Cluster:

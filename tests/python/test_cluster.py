@@ -285,3 +285,38 @@ def test_a_range_gives_a_record_a_sample_whatever_befell_its_file(tmp_path):
         assert [record["index"] for record in got if "error" in record] == failed
         assert records == len(got) and count == len(failed)
         assert all(record["path"] == "x.gnt" for record in got)
+
+
+def test_a_worker_without_the_module_is_named_before_anything_is_written(tmp_path):
+    """The README's quick start with a worker started as written, without the
+    build on its path: the client names that worker and how to mend it, and
+    leaves the output alone."""
+    import contextlib
+    import distributed
+    from conftest import free_port, start
+    address = "tcp://127.0.0.1:%d" % free_port()
+    processes = [start(["distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port",
+                        address.rsplit(":", 1)[1], "--no-dashboard"], str(tmp_path), "scheduler")]
+    try:
+        home = tmp_path / "elsewhere"
+        home.mkdir()
+        bare = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+        processes.append(start(["distributed.cli.dask_worker", address, "--nworkers", "1", "--nthreads", "1",
+                                "--no-dashboard", "--death-timeout", "30"], str(home), "worker", env=bare))
+        with distributed.Client(address, timeout=30) as client:
+            client.wait_for_workers(1, timeout=60)
+            [worker] = client.scheduler_info()["workers"]
+        listed = pictures.write_pictures(str(tmp_path / "set"), 2, "bmp", 40, 60)
+        out = tmp_path / "cluster.jsonl"
+        out.write_bytes(b"kept\n")
+        run = run_dask(address, ["--jsonl", str(out)] + listed, str(tmp_path))
+        assert run.returncode == 3, run.stderr
+        message = run.stderr.decode()
+        assert "the worker at %s cannot import charcell" % worker in message, message
+        assert "PYTHONPATH=%s" % os.environ["PYTHONPATH"] in message, message
+        assert out.read_bytes() == b"kept\n"
+    finally:
+        for process in processes:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(process.pid, 9)
+            process.wait()
