@@ -6,8 +6,6 @@
 #include "cli/BatchProgress.h"
 #include "platform/Failure.h"
 
-#include <algorithm>
-
 namespace charcell {
 namespace {
 
@@ -48,8 +46,7 @@ int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::o
 
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
              bool errIsTerminal) {
-  if (std::find(args.begin(), args.end(), "--help") != args.end() ||
-      std::find(args.begin(), args.end(), "-h") != args.end()) {
+  if (AsksForBatchUsage(args)) {
     out << BatchUsage();
     return 0;
   }

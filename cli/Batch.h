@@ -7,6 +7,9 @@
 
 namespace charcell {
 
+// The first word of a command line that runs the batch instead of a replay.
+inline constexpr const char* kBatchWord = "batch";
+
 // charcell-cli batch [options] INPUT...: runs the road over many pictures on
 // several workers and writes their features as JSON lines, CSV or feature
 // files. Returns 0 when every picture was measured, 1 when any failed, 2 for a

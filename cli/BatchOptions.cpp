@@ -54,77 +54,133 @@ std::vector<std::string> ReadLabelMap(const std::string& file) {
   return names;
 }
 
+// The usage's option lines: the help starts in this column, and a road's
+// words are wrapped to lines of at most this width.
+constexpr std::size_t kHelpColumn = 19;
+constexpr std::size_t kRoadLineWidth = 79;
+
+const BatchOption kBatchOptions[] = {
+    {"--road", nullptr, "\"WORDS\"", "the picture commands between opening and measuring", Completes::Road,
+     [](BatchOptions& options, const std::string& road) { options.settings.road = ParseRoadText(road); }},
+    {"--jsonl", nullptr, "FILE", "one JSON object a picture, in input order (- for standard output)",
+     Completes::Files, [](BatchOptions& options, const std::string& file) { options.jsonl = file; }},
+    {"--csv", nullptr, "FILE", "one CSV row a picture after a header row (- for standard output)", Completes::Files,
+     [](BatchOptions& options, const std::string& file) { options.csv = file; }},
+    {"--out", nullptr, "DIR", "the feature files of each picture in DIR/<its path>/", Completes::Folders,
+     [](BatchOptions& options, const std::string& folder) { options.settings.featureFolder = folder; }},
+    {"--charts", nullptr, nullptr, "with --out, also draw X.bmp and Y.bmp", Completes::Nothing,
+     [](BatchOptions& options, const std::string&) { options.settings.charts = true; }},
+    {"--jobs", nullptr, "N", "workers (default 0: one a core; at most 64)", Completes::Nothing,
+     [](BatchOptions& options, const std::string& jobs) { options.settings.jobs = ParseJobs(jobs); }},
+    {"--null", "-0", nullptr, "the list on standard input separates its paths with NUL", Completes::Nothing,
+     [](BatchOptions& options, const std::string&) { options.nullSeparated = true; }},
+    {"--resume", nullptr, nullptr,
+     "continue a run that was stopped: keep the whole records of\n"
+     "--jsonl FILE and measure the rest; with --out alone, skip\n"
+     "the pictures whose feature files are all there",
+     Completes::Nothing, [](BatchOptions& options, const std::string&) { options.settings.resume = true; }},
+    {"--label-from-folder", nullptr, nullptr,
+     "a picture file's label is the name of its folder (U+XXXX\n"
+     "read as that character)",
+     Completes::Nothing, [](BatchOptions& options, const std::string&) { options.labels.fromFolder = true; }},
+    {"--label-map", nullptr, "FILE", "names of IDX class numbers, one a line, the first for class 0",
+     Completes::Files,
+     [](BatchOptions& options, const std::string& file) { options.labels.classNames = ReadLabelMap(file); }},
+    {"--allow-grey", nullptr, nullptr,
+     "measure even a road that never binarises the cell (only the\n"
+     "value 0 counts as black, so the counts are rarely meaningful)",
+     Completes::Nothing, [](BatchOptions& options, const std::string&) { options.allowGrey = true; }},
+    {"--help", "-h", nullptr, "this text", Completes::Nothing, nullptr},
+};
+
+const BatchOption* FindOption(const std::string& arg) {
+  for (const auto& option : kBatchOptions)
+    if (arg == option.name || (option.alias && arg == option.alias)) return &option;
+  return nullptr;
+}
+
+// Adds the words after the text, each after a space or, where it would run
+// past the width, at the help column of a new line.
+void AppendWrapped(std::string& text, const std::vector<std::string>& words) {
+  for (const auto& word : words) {
+    const std::size_t lastBreak = text.rfind('\n');
+    const std::size_t lineLength = lastBreak == std::string::npos ? text.size() : text.size() - lastBreak - 1;
+    text += lineLength + 1 + word.size() > kRoadLineWidth ? '\n' + std::string(kHelpColumn, ' ') : " ";
+    text += word;
+  }
+}
+
+// The road's words and the default road, as the usage lists them after
+// --road's help: each word with its argument is one piece, never broken.
+std::vector<std::string> RoadWordsAndDefault() {
+  std::vector<std::string> words;
+  for (const auto& word : PictureWords())
+    words.push_back(std::string(words.empty() ? "(" : "") + word.word +
+                    (word.argument ? std::string(" ") + word.argument : "") + ",");
+  words.back().back() = ')';
+  words.back() += ';';
+  words.push_back("default");
+  words.push_back('"' + std::string(kDefaultRoad) + '"');
+  return words;
+}
+
+std::string UsageLines(const BatchOption& option) {
+  std::string left = std::string(option.alias ? std::string(option.alias) + ", " : "") + option.name +
+                     (option.value ? std::string(" ") + option.value : "");
+  // Padded to the help column, or two spaces before the help where it reaches it.
+  left.resize(left.size() < kHelpColumn - 2 ? kHelpColumn - 2 : left.size() + 2, ' ');
+  std::string text = "  " + left + option.help;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+    text.insert(at + 1, kHelpColumn, ' ');
+  if (option.completes == Completes::Road) AppendWrapped(text, RoadWordsAndDefault());
+  return text + '\n';
+}
+
 }  // namespace
+
+std::span<const BatchOption> BatchOptionList() { return kBatchOptions; }
+
+bool AsksForBatchUsage(const std::vector<std::string>& args) {
+  for (const auto& arg : args) {
+    const BatchOption* option = FindOption(arg);
+    if (option && !option->apply) return true;
+  }
+  return false;
+}
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
   BatchOptions options;
-  BatchSettings& settings = options.settings;
-  settings.road = ParseRoadText(kDefaultRoad);
-  auto value = [&](std::size_t& i) -> const std::string& {
-    if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-    return args[++i];
-  };
+  options.settings.road = ParseRoadText(kDefaultRoad);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--road") {
-      settings.road = ParseRoadText(value(i));
-    } else if (arg == "--jsonl") {
-      options.jsonl = value(i);
-    } else if (arg == "--csv") {
-      options.csv = value(i);
-    } else if (arg == "--out") {
-      settings.featureFolder = value(i);
-    } else if (arg == "--charts") {
-      settings.charts = true;
-    } else if (arg == "--allow-grey") {
-      options.allowGrey = true;
-    } else if (arg == "-0" || arg == "--null") {
-      options.nullSeparated = true;
-    } else if (arg == "--label-from-folder") {
-      options.labels.fromFolder = true;
-    } else if (arg == "--label-map") {
-      options.labels.classNames = ReadLabelMap(value(i));
-    } else if (arg == "--resume") {
-      settings.resume = true;
-    } else if (arg == "--jobs") {
-      settings.jobs = ParseJobs(value(i));
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      throw UsageError("unknown option: " + arg);
-    } else {
+    const BatchOption* option = FindOption(arg);
+    if (!option) {
+      if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option: " + arg);
       options.inputs.push_back(arg);
+      continue;
     }
+    std::string value;
+    if (option->value) {
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      value = args[++i];
+    }
+    if (option->apply) option->apply(options, value);
   }
   CheckOptions(options);
   return options;
 }
 
 std::string BatchUsage() {
-  return "usage: charcell-cli batch [options] INPUT...\n"
-         "Measures many pictures on every core. INPUT is a picture file, a container of\n"
-         "samples (.gnt, *-idx3-ubyte[.gz], ETL8B/ETL9B/ETL8G/ETL9G files, .tar shards:\n"
-         "one record a sample, with its index and label), a folder (searched\n"
-         "recursively for both) or - for a list of paths on standard input (files or\n"
-         "folders, one a line).\n"
-         "\n"
-         "  --road \"WORDS\"   the picture commands between opening and measuring\n"
-         "                   (normalise, threshold N|otsu, thin, contour, highpass, grey,\n"
-         "                   negative); default \"normalise threshold otsu\"\n"
-         "  --jsonl FILE     one JSON object a picture, in input order (- for standard output)\n"
-         "  --csv FILE       one CSV row a picture after a header row (- for standard output)\n"
-         "  --out DIR        the feature files of each picture in DIR/<its path>/\n"
-         "  --charts         with --out, also draw X.bmp and Y.bmp\n"
-         "  --jobs N         workers (default 0: one a core; at most 64)\n"
-         "  -0, --null       the list on standard input separates its paths with NUL\n"
-         "  --resume         continue a run that was stopped: keep the whole records of\n"
-         "                   --jsonl FILE and measure the rest; with --out alone, skip\n"
-         "                   the pictures whose feature files are all there\n"
-         "  --label-from-folder  a picture file's label is the name of its folder (U+XXXX\n"
-         "                   read as that character)\n"
-         "  --label-map FILE names of IDX class numbers, one a line, the first for class 0\n"
-         "  --allow-grey     measure even a road that never binarises the cell (only the\n"
-         "                   value 0 counts as black, so the counts are rarely meaningful)\n"
-         "  -h, --help       this text\n"
-         "Without --jsonl, --csv or --out the records go to standard output as JSON lines.\n";
+  std::string usage =
+      "usage: charcell-cli batch [options] INPUT...\n"
+      "Measures many pictures on every core. INPUT is a picture file, a container of\n"
+      "samples (.gnt, *-idx3-ubyte[.gz], ETL8B/ETL9B/ETL8G/ETL9G files, .tar shards:\n"
+      "one record a sample, with its index and label), a folder (searched\n"
+      "recursively for both) or - for a list of paths on standard input (files or\n"
+      "folders, one a line).\n"
+      "\n";
+  for (const auto& option : kBatchOptions) usage += UsageLines(option);
+  return usage + "Without --jsonl, --csv or --out the records go to standard output as JSON lines.\n";
 }
 
 }  // namespace charcell

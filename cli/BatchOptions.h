@@ -1,7 +1,9 @@
 #pragma once
 
 #include "batch/BatchRun.h"
+#include "cli/Completes.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,26 @@ struct BatchOptions {
   Labels labels;
   std::vector<std::string> inputs;
 };
+
+// One option of the batch, as the parser matches it, the usage lists it and
+// the bash completion offers it.
+struct BatchOption {
+  const char* name;   // "--null"
+  const char* alias;  // "-0", or nullptr
+  const char* value;  // the name of its value ("FILE"), or nullptr for an option without one
+  const char* help;   // its lines in the usage, broken where they break
+  Completes completes;  // what its value is
+  // Sets what it asks for; nullptr for the help, which RunBatch answers before
+  // reading the others.
+  void (*apply)(BatchOptions& options, const std::string& value);
+};
+
+// Every option of the batch, in the order of its usage.
+std::span<const BatchOption> BatchOptionList();
+
+// Whether a word asks for the usage: wherever it stands, even as another
+// option's value, it comes before anything else.
+bool AsksForBatchUsage(const std::vector<std::string>& args);
 
 // Throws UsageError naming what is wrong.
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args);

@@ -4,6 +4,35 @@
 #include "platform/Failure.h"
 
 namespace charcell {
+namespace {
+
+enum class ReplayOption { Verbose, Version, Help };
+
+struct NamedOption {
+  const char* name;
+  ReplayOption option;
+};
+
+const NamedOption kReplayOptions[] = {
+    {"--verbose", ReplayOption::Verbose},
+    {"--version", ReplayOption::Version},
+    {"-h", ReplayOption::Help},
+    {"--help", ReplayOption::Help},
+};
+
+const NamedOption* FindOption(const std::string& arg) {
+  for (const auto& known : kReplayOptions)
+    if (arg == known.name) return &known;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> ReplayOptionNames() {
+  std::vector<std::string> names;
+  for (const auto& known : kReplayOptions) names.emplace_back(known.name);
+  return names;
+}
 
 std::string Usage() {
   return "usage: charcell-cli [--verbose] COMMAND [ARG] ...\n"
@@ -18,18 +47,21 @@ int RunReplay(const std::vector<std::string>& args, std::ostream& out, std::ostr
   bool verbose = false;
   std::vector<std::string> words;
   for (const auto& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      out << Usage();
-      return 0;
-    }
-    if (arg == "--version") {
-      out << "charcell-cli " << CHARCELL_VERSION << '\n';
-      return 0;
-    }
-    if (arg == "--verbose") {
-      verbose = true;
-    } else {
+    const NamedOption* option = FindOption(arg);
+    if (!option) {
       words.push_back(arg);
+      continue;
+    }
+    switch (option->option) {
+      case ReplayOption::Help:
+        out << Usage();
+        return 0;
+      case ReplayOption::Version:
+        out << "charcell-cli " << CHARCELL_VERSION << '\n';
+        return 0;
+      case ReplayOption::Verbose:
+        verbose = true;
+        break;
     }
   }
 

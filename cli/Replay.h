@@ -13,4 +13,7 @@ int RunReplay(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
 std::string Usage();
 
+// The options of a replay, as its usage names them.
+std::vector<std::string> ReplayOptionNames();
+
 }  // namespace charcell

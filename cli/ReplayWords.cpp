@@ -18,6 +18,7 @@ struct CommandWord {
   const char* word;
   const char* argument;  // name of its argument, or nullptr
   const char* help;
+  Completes completes;  // what its argument is
   RunWord run;
 };
 
@@ -72,15 +73,24 @@ void SaveImage(const std::string& file, ReplayState& state, const RoadOutput& ou
 
 // The replay's own words; the picture commands come from the road's words
 // and are listed between "open" and "otsu".
-const CommandWord kOpen = {"open", "FILE", "open FILE as the open dialog's entry 1 (\"All\") would", Open};
+const CommandWord kOpen = {"open", "FILE", "open FILE as the open dialog's entry 1 (\"All\") would",
+                           Completes::Files, Open};
 const CommandWord kCommands[] = {
-    {"otsu", nullptr, "print the threshold Otsu proposes, as \"otsu N\"", PrintOtsu},
-    {"features", nullptr, "measure the projections, centre lines and area (\"產生特徵\")", Features},
-    {"chaincode", nullptr, "walk the chain code (\"編碼\")", ChainCode},
-    {"save-features", "DIR", "write the eight feature files into DIR (created when missing)", SaveFeatures},
-    {"save-image", "FILE", "save the second view's picture in its own kind (BMP)", SaveImage<SavedKind::Bitmap>},
-    {"save-jpeg", "FILE", "save the second view's picture as a JPEG file", SaveImage<SavedKind::Jpeg>},
+    {"otsu", nullptr, "print the threshold Otsu proposes, as \"otsu N\"", Completes::Nothing, PrintOtsu},
+    {"features", nullptr, "measure the projections, centre lines and area (\"產生特徵\")", Completes::Nothing,
+     Features},
+    {"chaincode", nullptr, "walk the chain code (\"編碼\")", Completes::Nothing, ChainCode},
+    {"save-features", "DIR", "write the eight feature files into DIR (created when missing)", Completes::Folders,
+     SaveFeatures},
+    {"save-image", "FILE", "save the second view's picture in its own kind (BMP)", Completes::Files,
+     SaveImage<SavedKind::Bitmap>},
+    {"save-jpeg", "FILE", "save the second view's picture as a JPEG file", Completes::Files,
+     SaveImage<SavedKind::Jpeg>},
 };
+
+ListedWord Listed(const CommandWord& command) {
+  return {command.word, command.argument, command.help, command.completes, nullptr};
+}
 
 const CommandWord* FindCommand(const std::string& word) {
   if (word == kOpen.word) return &kOpen;
@@ -128,10 +138,17 @@ void RunStep(const Step& step, ReplayState& state, const RoadOutput& output) {
 
 std::string StepWord(const Step& step) { return step.picture ? step.picture->word : step.command->word; }
 
+std::vector<ListedWord> ReplayWordList() {
+  std::vector<ListedWord> words{Listed(kOpen)};
+  for (const auto& word : PictureWords())
+    words.push_back({word.word, word.argument, word.help, Completes::Nothing, word.argumentWord});
+  for (const auto& command : kCommands) words.push_back(Listed(command));
+  return words;
+}
+
 std::string ReplayHelp() {
-  std::string help = HelpLine(kOpen.word, kOpen.argument, kOpen.help);
-  for (const auto& word : PictureWords()) help += HelpLine(word.word, word.argument, word.help);
-  for (const auto& command : kCommands) help += HelpLine(command.word, command.argument, command.help);
+  std::string help;
+  for (const auto& word : ReplayWordList()) help += HelpLine(word.word, word.argument, word.help);
   return help;
 }
 

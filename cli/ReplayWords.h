@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/Completes.h"
 #include "platform/Failure.h"
 #include "road/PictureStep.h"
 #include "road/RoadWords.h"
@@ -48,6 +49,19 @@ void RunStep(const Step& step, ReplayState& state, const RoadOutput& output);
 
 // The command word of a step, as written.
 std::string StepWord(const Step& step);
+
+// A word of the replay as its usage and the bash completion list it.
+struct ListedWord {
+  const char* word;
+  const char* argument;  // the name of its argument, or nullptr
+  const char* help;
+  Completes completes;       // what its argument is
+  const char* argumentWord;  // the word its argument may be instead of a number, or nullptr
+};
+
+// Every word of the replay in the order of its usage: open, the road's
+// picture words, then the replay's own.
+std::vector<ListedWord> ReplayWordList();
 
 // The words and what they do, one line each, for the usage text.
 std::string ReplayHelp();

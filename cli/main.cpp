@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     std::cerr << "charcell-cli: " << failure.what() << '\n';
     return 1;
   }
-  if (!args.empty() && args.front() == "batch")
+  if (!args.empty() && args.front() == charcell::kBatchWord)
     return charcell::RunBatch({args.begin() + 1, args.end()}, std::cin, std::cout, std::cerr, ::isatty(2) != 0);
   return charcell::RunReplay(args, std::cout, std::cerr);
 }

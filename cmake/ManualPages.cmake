@@ -1,6 +1,7 @@
 # The manual pages, from their roff sources in docs/man/ with the version
 # filled in, gzipped as Debian installs them, and the bash completion of the
-# command line. Both go where Debian's man and bash-completion look.
+# command line, written from its tables of words and options. Both go where
+# Debian's man and bash-completion look.
 include(GNUInstallDirs)
 find_program(GZIP gzip REQUIRED)
 
@@ -20,5 +21,15 @@ endforeach()
 add_custom_target(charcell_manual_pages ALL DEPENDS ${charcell_manual_pages})
 
 install(FILES ${charcell_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES packaging/charcell-cli.bash-completion
+
+add_executable(make-bash-completion packaging/make_bash_completion.cpp)
+target_link_libraries(make-bash-completion PRIVATE charcell_cli)
+set(charcell_bash_completion ${CMAKE_BINARY_DIR}/charcell-cli.bash-completion)
+add_custom_command(OUTPUT ${charcell_bash_completion}
+  COMMAND make-bash-completion ${charcell_bash_completion}
+  DEPENDS make-bash-completion
+  COMMENT "Writing the bash completion of charcell-cli"
+  VERBATIM)
+add_custom_target(charcell_bash_completion ALL DEPENDS ${charcell_bash_completion})
+install(FILES ${charcell_bash_completion}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME charcell-cli)

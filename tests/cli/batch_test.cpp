@@ -177,6 +177,8 @@ TEST(BatchUsage, RefusesABadCommandLine) {
     const CliRun run = Batch({help});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("usage: charcell-cli batch"), std::string::npos);
+    // Wherever it stands, even as another option's value, and however wrong the rest.
+    EXPECT_EQ(Batch({"--jobs", "many", "--jsonl", help}).out, run.out);
   }
 }
 

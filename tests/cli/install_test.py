@@ -97,40 +97,77 @@ class Installed(unittest.TestCase):
         self.assertEqual(run.stderr, b"")
         return set(run.stdout.decode().splitlines()) - {""}
 
+    def listing(self, cli):
+        """The words and options as the two usages list them: the replay's
+        words with their arguments, its options, the batch's options with
+        their values, and the road's words with their arguments."""
+        replay = subprocess.run([cli, "--help"], capture_output=True, check=True).stdout.decode()
+        batch = subprocess.run([cli, "batch", "--help"], capture_output=True, check=True).stdout.decode()
+        synopsis = replay[:replay.index("\n\n")]
+        words = dict(re.findall(r"^  ([a-z][a-z-]*)(?: ([^ ]+))? ", replay, re.MULTILINE))
+        options = set(re.findall(r"(?<![\w*-])(--?[A-Za-z0-9][\w-]*)", synopsis))
+        batch_options = {}
+        for alias, name, value in re.findall(r'^  (?:(-\w), )?(--?[\w-]+)(?: ("?[A-Z]+"?))? ', batch, re.MULTILINE):
+            batch_options.update({o: value for o in (alias, name) if o})
+        road_list = re.search(r'--road "WORDS"[^(]*\(([^)]*)\)', " ".join(batch.split())).group(1)
+        road = dict((item.split(" ") + [""])[:2] for item in road_list.split(", "))
+        return words, options, batch_options, road
+
     def check_completion(self, prefix, cli):
+        """The installed completion offers the words and options the program
+        lists, and after each word or option that takes a value what that
+        value is: files, folders, a road's words or the words the value may be."""
         script = os.path.join(prefix, "share", "bash-completion", "completions", "charcell-cli")
         self.assertTrue(os.path.isfile(script), script)
-        road = {"normalise", "threshold", "grey", "negative", "contour", "highpass", "thin"}
-        replay = road | {"open", "otsu", "features", "chaincode", "save-features", "save-image", "save-jpeg"}
-        batch = subprocess.run([cli, "batch", "--help"], capture_output=True, check=True).stdout.decode()
-        batch_options = {o for pair in re.findall(r"^  (-[\w-]+)(?:, (--[\w-]+))?", batch, re.MULTILINE)
-                         for o in pair if o}
+        words, options, batch_options, road = self.listing(cli)
+        self.assertTrue(road and set(road) < set(words), (road, words))
+        self.assertIn("--verbose", options)
+        self.assertIn("--null", batch_options)
+        replay = set(words)
         work = tempfile.mkdtemp(dir=self.dir)
         os.makedirs(os.path.join(work, "sub"))
         for name in ("pic.bmp", "sa.bmp"):
             open(os.path.join(work, name), "wb").close()
+
+        def value_words(argument):  # "N|otsu": otsu
+            return {a for a in argument.split("|") if a.islower()}
+
         cases = [
             (["charcell-cli", ""], replay | {"batch"}),
             (["charcell-cli", "open", "x.bmp", "normalise", ""], replay),
-            (["charcell-cli", "open", "x.bmp", "th"], {"threshold", "thin"}),
-            (["charcell-cli", "threshold", ""], {"otsu"}),
-            (["charcell-cli", "--v"], {"--verbose", "--version"}),
-            (["charcell-cli", "batch", "-"], batch_options),
-            (["charcell-cli", "batch", "--road", ""], road),
-            (["charcell-cli", "batch", "--road", "'normalise thr"], {"'normalise threshold"}),
-            (["charcell-cli", "batch", "--road", "normalise threshold "], {"normalise threshold otsu"}),
-            # Files after a FILE, folders alone after a DIR.
-            (["charcell-cli", "open", "p"], {"pic.bmp"}),
-            (["charcell-cli", "open", "x.bmp", "save-jpeg", "s"], {"sa.bmp", "sub"}),
-            (["charcell-cli", "open", "x.bmp", "save-features", "s"], {"sub"}),
-            (["charcell-cli", "batch", "--jsonl", "p"], {"pic.bmp"}),
-            (["charcell-cli", "batch", "--out", "s"], {"sub"}),
-            (["charcell-cli", "batch", "--charts", "p"], {"pic.bmp"}),
+            (["charcell-cli", "open", "x.bmp", "th"], {w for w in replay if w.startswith("th")}),
+            (["charcell-cli", "-"], options),
+            (["charcell-cli", "--v"], {o for o in options if o.startswith("--v")}),
+            (["charcell-cli", "batch", "-"], set(batch_options)),
+            (["charcell-cli", "batch", "--road", ""], set(road)),
+            (["charcell-cli", "batch", "--road", "'normalise thr"],
+             {"'normalise " + w for w in road if w.startswith("thr")}),
+            (["charcell-cli", "batch", "--road", "normalise "], {"normalise " + w for w in road}),
+            (["charcell-cli", "batch", "x.bmp", "p"], {"pic.bmp"}),
         ]
-        self.assertTrue({"--label-from-folder", "--null", "-0", "--jsonl"} <= batch_options, batch_options)
-        for words, offered in cases:
-            with self.subTest(words=words):
-                self.assertEqual(self.complete(script, words, work), offered)
+        # After each word or option, what its value is; files after a FILE,
+        # folders alone after a DIR.
+        names = {"FILE": {"sa.bmp", "sub"}, "DIR": {"sub"}}
+        for word, argument in words.items():
+            if argument in names:
+                cases.append((["charcell-cli", word, "s"], names[argument]))
+            else:
+                cases.append((["charcell-cli", word, ""], value_words(argument) if argument else replay))
+        for word, argument in road.items():
+            if argument:
+                cases.append((["charcell-cli", "batch", "--road", "normalise %s " % word],
+                              {"normalise %s %s" % (word, w) for w in value_words(argument)}))
+        for option, value in batch_options.items():
+            self.assertIn(value, ("", "FILE", "DIR", '"WORDS"', "N"), option)
+            if value in names:
+                cases.append((["charcell-cli", "batch", option, "s"], names[value]))
+            elif value:
+                cases.append((["charcell-cli", "batch", option, ""], set(road) if value == '"WORDS"' else set()))
+            else:  # an input follows
+                cases.append((["charcell-cli", "batch", option, "p"], {"pic.bmp"}))
+        for words_typed, offered in cases:
+            with self.subTest(words=words_typed):
+                self.assertEqual(self.complete(script, words_typed, work), offered)
 
     def check_python_module(self, prefix, batch_record):
         """The module where Debian's Python looks under that prefix, measuring as the batch."""
