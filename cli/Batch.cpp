@@ -44,7 +44,7 @@ int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::o
       return;
     }
     if (outcome.alreadySaved) return;
-    const bool pictureFailed = !record.error.empty();
+    const bool pictureFailed = record.Failed();
     if (pictureFailed)
       report(record.path + (record.source.index ? " sample " + std::to_string(*record.source.index) : ""),
              record.error);
