@@ -24,24 +24,26 @@ constexpr std::size_t kMaxListEntry = PATH_MAX;
 
 }  // namespace
 
-BatchInputs::BatchInputs(std::vector<BatchInput> inputs, std::istream& standardInput, bool nullSeparated,
-                         std::optional<std::filesystem::path> skip, Repeats repeats, Labels labels)
-    : inputs_(std::move(inputs)),
-      standardInput_(standardInput),
-      separator_(nullSeparated ? '\0' : '\n'),
-      skip_(std::move(skip)),
-      repeats_(repeats),
-      labels_(std::move(labels)) {}
+std::string NamedAsGiven(std::string message, const InputPicture& input) {
+  const std::string& read = input.readAt;
+  if (read.empty() || read == input.path) return message;
+  for (std::size_t at = message.find(read); at != std::string::npos; at = message.find(read, at + input.path.size()))
+    message.replace(at, read.size(), input.path);
+  return message;
+}
+
+BatchInputs::BatchInputs(std::vector<BatchInput> inputs, InputOptions options)
+    : inputs_(std::move(inputs)), options_(std::move(options)), separator_(options_.nullSeparated ? '\0' : '\n') {}
 
 bool BatchInputs::IsSkipped(const std::filesystem::path& folder) const {
   std::error_code error;
-  return skip_ && std::filesystem::equivalent(folder, *skip_, error);
+  return options_.skip && std::filesystem::equivalent(folder, *options_.skip, error);
 }
 
 std::optional<InputPicture> BatchInputs::Enter(const std::filesystem::path& folder) {
   if (IsSkipped(folder)) return std::nullopt;
   const auto failed = [&](int error) {
-    return InputPicture{folder.string(), CannotReadFolder(folder.string(), error).what(), false, {}, {}};
+    return InputPicture::Failed(folder.string(), CannotReadFolder(folder.string(), error).what());
   };
   DIR* listing = ::opendir(folder.c_str());
   if (!listing) return failed(errno);
@@ -53,7 +55,7 @@ std::optional<InputPicture> BatchInputs::Enter(const std::filesystem::path& fold
   }
   // A folder met again (given twice, or inside one given before) holds only
   // pictures measured already.
-  const bool metBefore = repeats_ == Repeats::MeasureOnce && !entered_.Insert(status.st_dev, status.st_ino);
+  const bool metBefore = options_.repeats == Repeats::MeasureOnce && !entered_.Insert(status.st_dev, status.st_ino);
   Folder entered{folder, {}, {}, 0};
   errno = 0;
   while (const dirent* entry = ::readdir(listing)) {
@@ -95,10 +97,10 @@ bool BatchInputs::FoundEarlier(const std::string& path) const {
 }
 
 InputPicture BatchInputs::NamedPicture(const std::string& path) {
-  InputPicture picture{path, {}, false, {}, {}};
+  InputPicture picture = InputPicture::At(path);
   struct stat status {};
   // A file the system cannot find fails when it is measured, each time.
-  if (repeats_ == Repeats::MeasureEach || ::stat(path.c_str(), &status) != 0) return picture;
+  if (options_.repeats == Repeats::MeasureEach || ::stat(path.c_str(), &status) != 0) return picture;
   picture.repeat = !named_.Insert(status.st_dev, status.st_ino) || FoundEarlier(path);
   return picture;
 }
@@ -107,7 +109,7 @@ std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
   // The system reads a name only up to a NUL byte, so such an entry would name
   // another file, or a folder whose entries would each name it again, without end.
   if (input.find('\0') != std::string::npos)
-    return InputPicture{input, "The name holds a NUL byte; a list of NUL-ended paths needs -0", false, {}, {}};
+    return InputPicture::Failed(input, "The name holds a NUL byte; a list of NUL-ended paths needs -0");
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) return Enter(input);
   // A named file is measured whatever its name, or reported.
@@ -115,21 +117,28 @@ std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
 }
 
 std::optional<InputPicture> BatchInputs::File(InputPicture picture, std::optional<SampleRange> range) {
-  if (picture.repeat || (containersWhole_ && !range) || !IsContainer(picture.path)) {
-    if (labels_.fromFolder) {
+  if (picture.repeat || !IsContainer(picture.path)) {
+    if (options_.labels.fromFolder) {
       picture.source.labelled = true;
       picture.source.label = LabelFromFolder(picture.path);
     }
     return picture;
   }
   try {
-    container_ = OpenContainer(picture.path);
+    container_ = OpenContainer(picture.ReadPath());
     if (range) container_->Restrict(*range);
+    if (options_.planRanges) {
+      picture.ranges = container_->Split(*options_.planRanges);
+      container_.reset();
+      return picture;
+    }
   } catch (const std::exception& failure) {
-    picture.error = ErrorBoxText(failure.what());
+    container_.reset();
+    picture.error = NamedAsGiven(ErrorBoxText(failure.what()), picture);
     return picture;
   }
   containerPath_ = picture.path;
+  containerReadAt_ = picture.readAt;
   return NextSample();
 }
 
@@ -139,29 +148,29 @@ std::optional<InputPicture> BatchInputs::NextSample() {
     container_.reset();
     return std::nullopt;
   }
-  InputPicture picture{containerPath_, {}, false, {}, {}};
+  InputPicture picture = InputPicture::At(containerPath_, false, containerReadAt_);
   if (auto* failed = std::get_if<FailedSample>(&*item)) {
     picture.source.index = failed->index;
-    picture.error = failed->reason;
+    picture.error = NamedAsGiven(failed->reason, picture);
     return picture;
   }
   auto& sample = std::get<ContainerSample>(*item);
   picture.source = {sample.index, true, std::move(sample.label), std::move(sample.labelCode)};
   const auto format = ContainerFormatOf(containerPath_);
-  if (format == ContainerFormat::Idx && !labels_.classNames.empty()) {
+  if (format == ContainerFormat::Idx && !options_.labels.classNames.empty()) {
     // A class number within the map takes its name.
     std::size_t number = 0;
     const std::string& code = *picture.source.labelCode;
     const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), number);
-    if (error == std::errc() && end == code.data() + code.size() && number < labels_.classNames.size())
-      picture.source.label = labels_.classNames[number];
+    if (error == std::errc() && end == code.data() + code.size() && number < options_.labels.classNames.size())
+      picture.source.label = options_.labels.classNames[number];
   }
   picture.pixels = [held = std::move(sample.picture)] { return held; };
   return picture;
 }
 
 std::optional<BatchInputs::ListEntry> BatchInputs::ReadListEntry() {
-  std::streambuf& in = *standardInput_.rdbuf();
+  std::streambuf& in = *options_.list->rdbuf();
   constexpr auto kEnd = std::char_traits<char>::eof();
   for (;;) {
     int c = in.sbumpc();
@@ -200,57 +209,49 @@ std::optional<InputPicture> BatchInputs::Next() {
         // a link to a folder: not followed
       } else if (LooksLikePictureName(entry.string()) || IsContainer(entry.string())) {
         // A link to a file is the file it names: a repeat when that was named.
-        const bool linkedRepeat = listed.kind == EntryKind::Link && repeats_ == Repeats::MeasureOnce &&
+        const bool linkedRepeat = listed.kind == EntryKind::Link && options_.repeats == Repeats::MeasureOnce &&
                                   target.st_ino != 0 && named_.Contains(target.st_dev, target.st_ino);
-        if (auto picture = File(InputPicture{entry.string(), {}, listed.repeat || linkedRepeat, {}, {}}))
+        if (auto picture = File(InputPicture::At(entry.string(), listed.repeat || linkedRepeat)))
           return picture;
       }
       continue;
     }
-    if (readingStandardInput_) {
+    if (readingList_) {
       if (auto entry = ReadListEntry()) {
         if (entry->tooLong)
-          return InputPicture{entry->path.substr(0, 64) + "...",
-                              "List entry longer than " + std::to_string(kMaxListEntry) + " bytes", false, {}, {}};
+          return InputPicture::Failed(entry->path.substr(0, 64) + "...",
+                                      "List entry longer than " + std::to_string(kMaxListEntry) + " bytes");
         if (auto picture = Named(entry->path)) return picture;
         continue;
       }
-      readingStandardInput_ = false;
+      readingList_ = false;
     }
     if (nextInput_ == inputs_.size()) return std::nullopt;
     BatchInput& given = inputs_[nextInput_++];
-    if (given.pixels) return InputPicture{given.path, {}, false, std::move(given.pixels), {}};
+    if (given.pixels) {
+      InputPicture held = InputPicture::At(given.path);
+      held.pixels = std::move(given.pixels);
+      return held;
+    }
     if (given.range) {
       // Part of a container shared out: its samples, however often it is given.
-      if (auto sample = File(InputPicture{std::move(given.path), {}, false, {}, {}}, given.range)) return sample;
+      if (auto sample = File(InputPicture::At(std::move(given.path), false, std::move(given.readAt)), given.range))
+        return sample;
+      continue;
+    }
+    if (!given.readAt.empty()) {
+      // A file the client listed: measured where it is read, as often as it comes.
+      if (auto picture = File(InputPicture::At(std::move(given.path), false, std::move(given.readAt))))
+        return picture;
       continue;
     }
     const std::string input = std::move(given.path);
-    if (input == "-") {
-      readingStandardInput_ = true;
+    if (input == "-" && options_.list) {
+      readingList_ = true;
     } else if (auto picture = Named(input)) {
       return picture;
     }
   }
-}
-
-std::optional<std::size_t> BatchInputs::CountAhead() const {
-  std::size_t count = 0;
-  for (const auto& [input, pixels, range] : inputs_) {
-    if (input == "-" && !pixels) return std::nullopt;
-    std::error_code error;
-    if (!std::filesystem::is_directory(input, error)) {
-      ++count;
-      continue;
-    }
-    for (std::filesystem::recursive_directory_iterator it(input, error), end; !error && it != end;
-         it.increment(error)) {
-      if (it->is_directory(error) && IsSkipped(it->path())) it.disable_recursion_pending();
-      if (!it->is_directory(error) && (LooksLikePictureName(it->path().string()) || IsContainer(it->path().string())))
-        ++count;
-    }
-  }
-  return count;
 }
 
 }  // namespace charcell

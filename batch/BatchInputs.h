@@ -30,6 +30,10 @@ struct BatchInput {
   std::string path;
   HeldPixels pixels;
   std::optional<SampleRange> range;  // of the container at `path`: only these samples
+  // Where the file is read when that is not where `path` leads from here (a
+  // cluster's worker reads the client's files at their absolute place); the
+  // records still say `path`.
+  std::string readAt;
 };
 
 // One picture to measure, or an input that could not even be listed.
@@ -39,7 +43,35 @@ struct InputPicture {
   bool repeat = false;  // the same file came earlier: measured once, reported
   HeldPixels pixels;    // set for a picture that is not read from a file
   RecordSource source;  // a container's sample, a label
+  std::string readAt;   // where the file is read, when not at `path`
+  // Only when the inputs are planned: the container at `path`, whole, cut
+  // into these ranges of its items (none for a picture or a failure).
+  std::optional<std::vector<SampleRange>> ranges;
+
+  // An input that could not be listed, and a file to read.
+  static InputPicture Failed(std::string path, std::string error) {
+    InputPicture failed;
+    failed.path = std::move(path);
+    failed.error = std::move(error);
+    return failed;
+  }
+  static InputPicture At(std::string path, bool repeat = false, std::string readAt = {}) {
+    InputPicture file;
+    file.path = std::move(path);
+    file.repeat = repeat;
+    file.readAt = std::move(readAt);
+    return file;
+  }
+
+  const std::string& ReadPath() const { return readAt.empty() ? path : readAt; }
+  // The records this item stands for: a container's items, or one.
+  std::size_t Records() const { return ranges ? (ranges->empty() ? 0 : ranges->back().stop) : 1; }
 };
+
+// A failure's message as the records give it: a file read elsewhere than its
+// path leads (a worker's absolute place) is named by its path as given, as
+// the batch on the client's machine would name it.
+std::string NamedAsGiven(std::string message, const InputPicture& input);
 
 // Where the labels of pictures come from, besides a container's own.
 struct Labels {
@@ -51,6 +83,20 @@ struct Labels {
 // What to do with a picture file given again.
 enum class Repeats { MeasureOnce, MeasureEach };
 
+// How the inputs are walked, beyond the paths themselves.
+struct InputOptions {
+  // The list that "-" names, its paths ended by a line feed or, with
+  // nullSeparated, a NUL; without one "-" is a file's name like any other.
+  std::istream* list = nullptr;
+  bool nullSeparated = false;
+  std::optional<std::filesystem::path> skip;  // a folder never searched (the output folder)
+  Repeats repeats = Repeats::MeasureOnce;
+  Labels labels;
+  // Plans the run instead of giving its pictures: each container comes once,
+  // whole, cut into ranges of this many items, passing over its pictures.
+  std::optional<std::size_t> planRanges;
+};
+
 // The pictures named by the inputs, one at a time, in a stable order: files as
 // given, folders searched recursively in name order (only picture files and
 // containers), a container's samples in the order it holds them, "-"
@@ -58,22 +104,12 @@ enum class Repeats { MeasureOnce, MeasureEach };
 // feed or, with nullSeparated, a NUL. Folders are read as they are reached, so
 // a long list is never held whole. Links to folders met while searching are
 // not followed, so no folder is visited twice and a link loop ends; the
-// folder `skip` (the output folder) is never searched.
+// options' folder `skip` is never searched.
 class BatchInputs {
  public:
-  BatchInputs(std::vector<BatchInput> inputs, std::istream& standardInput, bool nullSeparated,
-              std::optional<std::filesystem::path> skip, Repeats repeats = Repeats::MeasureOnce,
-              Labels labels = {});
+  BatchInputs(std::vector<BatchInput> inputs, InputOptions options);
 
   std::optional<InputPicture> Next();
-
-  // Gives a container as one input, as a file, not its samples: for a front
-  // end that lists the files to share them out.
-  void KeepContainersWhole() { containersWhole_ = true; }
-
-  // Counts what Next would return without consuming it; nothing when a list
-  // comes from the stream (it can be read only once).
-  std::optional<std::size_t> CountAhead() const;
 
  private:
   // An entry's own kind (a link as a link), as the listing gives it on most
@@ -117,16 +153,13 @@ class BatchInputs {
 
   std::vector<BatchInput> inputs_;
   std::size_t nextInput_ = 0;
-  std::istream& standardInput_;
+  const InputOptions options_;
   const char separator_;
-  bool readingStandardInput_ = false;
-  std::optional<std::filesystem::path> skip_;
-  const Repeats repeats_;
+  bool readingList_ = false;
   std::vector<Folder> folders_;
-  Labels labels_;
-  bool containersWhole_ = false;
   std::unique_ptr<ContainerReader> container_;
   std::string containerPath_;
+  std::string containerReadAt_;
   FileDigests named_;    // the files named so far
   FileDigests entered_;  // the folders searched so far
 };

@@ -8,8 +8,6 @@
 #include "platform/FileWriter.h"
 #include "road/CharacterRoad.h"
 
-#include <malloc.h>
-
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -81,11 +79,12 @@ BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep>
   BatchRecord record;
   try {
     record = BatchRecord{input.pixels ? MeasureCharacter(ws, input.pixels(), input.path, road)
-                                      : MeasureCharacter(ws, input.path, road),
+                                      : MeasureCharacter(ws, input.ReadPath(), road),
                          {}};
+    record.path = input.path;
   } catch (const std::exception& failure) {
     record.path = input.path;
-    record.error = ErrorBoxText(failure.what());
+    record.error = NamedAsGiven(ErrorBoxText(failure.what()), input);
   }
   record.source = input.source;
   return record;
@@ -99,10 +98,6 @@ std::optional<std::filesystem::path> MakeFeatureFolder(const BatchSettings& sett
 
 void MeasureBatch(BatchInputs& inputs, const BatchSettings& settings,
                   const std::function<void(BatchOutcome&)>& take) {
-  // Every picture takes and gives back the same few hundred kilobytes; handing
-  // them back to the system each time, to fault them in again for the next
-  // picture, costs more than the road itself.
-  mallopt(M_TRIM_THRESHOLD, 16 << 20);
   const unsigned jobs = WorkerCount(settings.jobs);
   OrderedWork<Measured> work(inputs, 4 * jobs);
   std::vector<std::jthread> workers;

@@ -1,9 +1,7 @@
 #include "cli/Batch.h"
 
-#include "batch/BatchInputs.h"
-#include "batch/BatchRun.h"
-#include "batch/RecordWriter.h"
-#include "batch/ResumedRecords.h"
+#include "batch/BatchJob.h"
+#include "batch/RecordOutput.h"
 #include "cli/BatchOptions.h"
 #include "cli/BatchProgress.h"
 #include "platform/Failure.h"
@@ -26,35 +24,24 @@ class Reporter {
 };
 
 int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err, bool errIsTerminal) {
-  const BatchSettings& settings = options.settings;
-  BatchInputs inputs({options.inputs.begin(), options.inputs.end()}, in, options.nullSeparated,
-                     MakeFeatureFolder(settings), Repeats::MeasureOnce, options.labels);
-  BatchProgress progress(err, errIsTerminal, errIsTerminal ? inputs.CountAhead() : std::nullopt);
-  std::size_t failed = 0;
-  const bool resumesRecords = settings.resume && !options.jsonl.empty();
-  if (resumesRecords) failed = SkipRecorded(options.jsonl, inputs, settings.road, [&](bool recordedFailure) {
-    progress.Done(recordedFailure);
-  });
-  RecordWriter records(options.jsonl, options.csv, out, resumesRecords);
+  BatchJob job{{options.inputs.begin(), options.inputs.end()},
+               {&in, options.nullSeparated, std::nullopt, Repeats::MeasureOnce, options.labels, std::nullopt},
+               options.settings,
+               options.jsonl,
+               options.csv};
+  BatchProgress progress(err, errIsTerminal);
   const Reporter report(err, errIsTerminal);
-  MeasureBatch(inputs, settings, [&](BatchOutcome& outcome) {
+  const BatchTally tally = RunBatchJob(std::move(job), out, progress, [&](const BatchOutcome& outcome) {
     const BatchRecord& record = outcome.record;
     if (outcome.repeat) {
       report(record.path, "given again; measured once");
-      return;
-    }
-    if (outcome.alreadySaved) return;
-    const bool pictureFailed = record.Failed();
-    if (pictureFailed)
+    } else if (!outcome.alreadySaved && record.Failed()) {
       report(record.path + (record.source.index ? " sample " + std::to_string(*record.source.index) : ""),
              record.error);
-    records.Write(record);
-    failed += pictureFailed;
-    progress.Done(pictureFailed);
+    }
   });
-  records.Flush();
   progress.Finish();
-  return failed ? 1 : 0;
+  return tally.failed ? 1 : 0;
 }
 
 }  // namespace

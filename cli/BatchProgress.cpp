@@ -5,8 +5,8 @@
 
 namespace charcell {
 
-BatchProgress::BatchProgress(std::ostream& err, bool showBar, std::optional<std::size_t> total)
-    : err_(err), showBar_(showBar), total_(total), start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
+BatchProgress::BatchProgress(std::ostream& err, bool showBar)
+    : err_(err), showBar_(showBar), start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
 
 double BatchProgress::Seconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/BatchJob.h"
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -9,11 +11,13 @@ namespace charcell {
 
 // A one-line progress bar on a terminal (count, rate, time left), redrawn at
 // most a few times a second, and the summary line at the end.
-class BatchProgress {
+class BatchProgress : public ProgressSink {
  public:
-  BatchProgress(std::ostream& err, bool showBar, std::optional<std::size_t> total);
+  BatchProgress(std::ostream& err, bool showBar);
 
-  void Done(bool failed);
+  bool WantsTotal() const override { return showBar_; }
+  void Planned(std::size_t records) override { total_ = records; }
+  void Done(bool failed) override;
   void Finish();
 
  private:

@@ -4,6 +4,7 @@
 #include "platform/Failure.h"
 #include "platform/QtGuiLibrary.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   // writes records to standard output; a tie would have every read flush the
   // writer's half-written stream from another thread.
   std::cin.tie(nullptr);
+  // Every picture of a batch takes and gives back the same few hundred
+  // kilobytes; handing them back to the system each time, to fault them in
+  // again for the next picture, costs more than the road itself.
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
   std::ios::sync_with_stdio(false);
   std::optional<charcell::HeadlessQtGui> qtGui;
   try {

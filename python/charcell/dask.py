@@ -67,24 +67,18 @@ def measure_bag(paths, road=DEFAULT_ROAD, partition_size=100, allow_grey=False):
     return bag.map_partitions(_measure_partition, road, allow_grey)
 
 
-def _measure_task(paths, road, allow_grey):
-    """The JSON lines of each of one task's pictures, measured at their
-    absolute paths and recorded under the paths as given: a list a picture,
-    of one line, or of a line a sample for a container."""
-    records = iter(charcell.measure_many([absolute for _, absolute in paths], road, allow_grey=allow_grey))
-    record = next(records, None)
-    grouped = []
-    for given, absolute in paths:
-        lines = []
-        while record is not None and record["path"] == absolute:
-            record["path"] = given
-            if "error" in record:
-                # The reason names the file as the batch would: as it was given.
-                record["error"] = record["error"].replace(absolute, given)
-            lines.append(_engine._json_line(record))
-            record = next(records, None)
-        grouped.append(lines)
-    return grouped
+def _read_at(path):
+    """Where a worker reads a file the client names: the client's folder
+    joined to the path as it was given, the text left as it is, so that
+    ``sub/../x.gnt`` goes through ``sub`` as the system goes, a link
+    included."""
+    return path if os.path.isabs(path) else os.path.join(os.getcwd(), path)
+
+
+def _measure_parts(parts, road, allow_grey):
+    """The batch's JSON lines of one task's parts, (path, read_at, range)
+    each, recorded under the paths as given: (lines, records, failed)."""
+    return _engine._measure_parts(parts, road, allow_grey)
 
 
 def _read_list(stream, separator):
@@ -100,10 +94,6 @@ class _Progress:
         self.total, self.show = total, show
         self.done = self.failed = 0
         self.start = self.drawn = time.monotonic()
-
-    def container(self, records):
-        """A container listed as one picture holds this many records."""
-        self.total += records - 1
 
     def add(self, done, failed):
         self.done += done
@@ -151,81 +141,72 @@ class _NotContinued(Exception):
     """A --resume whose JSON lines file is not of this run."""
 
 
-def _measure_range(path, given, samples, road, allow_grey):
-    """The JSON lines of one range of a container's samples: (lines, records, failed)."""
-    return _engine._measure_range(path, given, samples, road, allow_grey)
+def _records_of(plan):
+    """How many records the planned run gives: one a picture or failure, a
+    container's items each."""
+    return sum(1 if ranges is None else (ranges[-1][1] if ranges else 0) for _, _, ranges in plan)
 
 
-def _tasks(pictures, partition_size, samples_per_task, skip, split):
+def _tasks(plan, partition_size, skip):
     """The run's tasks in the batch's order, the first `skip` records left
-    out: ("files", [(path, error), ...]) for up to partition_size pictures,
-    ("range", path, (start, stop, from, offset)) for a run of a container's
-    samples. A container is split when the loop reaches it, so only its
-    ranges are held, never its samples; split is told how many records it
-    holds."""
+    out: ("parts", [(path, read_at, range), ...]) for up to partition_size
+    pictures or one range of a container's items, ("failed", path, error)
+    for an input that could not even be listed."""
     chunk = []
-    for path, error in pictures:
-        ranges = _engine._split(os.path.abspath(path), samples_per_task) if error is None else None
-        if ranges is None:  # a picture, a failure, or a container that cannot be opened: one record
+    for path, error, ranges in plan:
+        if ranges is None:  # a picture, or a failure: one record
             if skip:
                 skip -= 1
                 continue
-            chunk.append((path, error))
+            if error is not None:
+                if chunk:
+                    yield ("parts", chunk)
+                    chunk = []
+                yield ("failed", path, error)
+                continue
+            chunk.append((path, _read_at(path), None))
             if len(chunk) == partition_size:
-                yield ("files", chunk)
+                yield ("parts", chunk)
                 chunk = []
             continue
-        split(ranges[-1][1] if ranges else 0)
         if chunk:
-            yield ("files", chunk)
+            yield ("parts", chunk)
             chunk = []
         for start, stop, first, offset in ranges:
             passed = min(skip, stop - start)
             skip -= passed
             if start + passed < stop:
-                yield ("range", path, (start + passed, stop, first, offset))
+                yield ("parts", [(path, _read_at(path), (start + passed, stop, first, offset))])
     if chunk:
-        yield ("files", chunk)
+        yield ("parts", chunk)
 
 
-def _run(client, args, pictures, out, progress, skip):
+def _run(client, args, plan, out, progress, skip):
     """Submits the tasks, at most a few a worker in flight, and writes their
     lines in input order as they come back."""
     window = max(2, 4 * len(client.scheduler_info()["workers"]))
     in_flight = collections.deque()
-    tasks = _tasks(pictures, args.partition_size, args.samples_per_task, skip, progress.container)
+    tasks = _tasks(plan, args.partition_size, skip)
 
     def submit():
         for task in tasks:
-            if task[0] == "range":
-                _, path, samples = task
-                future = client.submit(_measure_range, os.path.abspath(path), path, samples, args.road,
-                                       args.allow_grey, pure=False, retries=3)
-                in_flight.append((None, future))
-            else:
-                chunk = task[1]
-                measured = [(path, os.path.abspath(path)) for path, error in chunk if error is None]
-                future = client.submit(_measure_task, measured, args.road, args.allow_grey, pure=False,
-                                       retries=3) if measured else None
-                in_flight.append((chunk, future))
+            future = None
+            if task[0] == "parts":
+                future = client.submit(_measure_parts, task[1], args.road, args.allow_grey, pure=False, retries=3)
+            in_flight.append((task, future))
             if len(in_flight) >= window:
                 return
 
     submit()
     while in_flight:
-        chunk, future = in_flight.popleft()
-        if chunk is None:
-            lines, records, failed = future.result()
-            written = [lines]
+        task, future = in_flight.popleft()
+        if future is None:
+            _, path, error = task
+            lines, records, failed = _engine._json_line({"path": path, "error": error}), 1, 1
         else:
-            measured = iter(future.result() if future is not None else [])
-            written = []
-            for path, error in chunk:
-                written += [_engine._json_line({"path": path, "error": error})] if error is not None else next(measured)
-            # A path is written with its quotes escaped, so only a failure's own key reads so.
-            records, failed = len(chunk), sum(b',"error":' in line for line in written)
+            lines, records, failed = future.result()
         try:
-            out.writelines(written)
+            out.write(lines)
             out.flush()
         except OSError as error:
             raise _OutputFailed(error) from error
@@ -281,12 +262,12 @@ def main(argv=None):
             _engine._check_output("--jsonl", args.jsonl, inputs)
         except ValueError as error:
             parser.error(str(error))
-    pictures = charcell.list_pictures(inputs)
+    plan = _engine._plan(inputs, args.samples_per_task)
 
     import distributed
 
     logging.getLogger("asyncio").addFilter(_QuietAbandonedTimeouts())
-    progress = _Progress(len(pictures), sys.stderr.isatty())
+    progress = _Progress(_records_of(plan), sys.stderr.isatty())
     skip = 0
     try:
         if args.resume:
@@ -302,7 +283,7 @@ def main(argv=None):
     try:
         with contextlib.nullcontext() if out is sys.stdout.buffer else out:
             with distributed.Client(args.scheduler, timeout=10) as client:
-                _run(client, args, pictures, out, progress, skip)
+                _run(client, args, plan, out, progress, skip)
     except KeyboardInterrupt:
         sys.stderr.write("\ncharcell.dask: stopped; %d records written\n" % progress.done)
         return INTERRUPTED

@@ -68,13 +68,13 @@ def _sources_list(sources):
     return sources if isinstance(sources, np.ndarray) else list(sources)
 
 
-def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise"):
+def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise", progress=None):
     """Measure many characters and return ``(X, y, info)`` for machine learning.
 
     sources: as measure_many takes them: picture files, folders (searched as
       the batch searches them), containers of samples, numpy arrays, or one
       (N, H, W) or (N, H, W, 3) array of N pictures.
-    road, jobs, allow_grey: as measure_many takes them.
+    road, jobs, allow_grey, progress: as measure_many takes them.
     errors: "raise" raises SourcesFailed listing every source that failed;
       "skip" leaves them out and lists them in ``info.failures``. A failure is
       never a row of zeros.
@@ -98,17 +98,17 @@ def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise
       source carries no label (a picture file, an array).
     info: a SampleInfo, the (path, index) of each row.
     """
-    return _rows(sources, road, jobs, allow_grey, errors)
+    return _rows(sources, road, jobs, allow_grey, errors, progress=progress)
 
 
-def _rows(sources, road, jobs, allow_grey, errors, chain_codes=False):
+def _rows(sources, road, jobs, allow_grey, errors, chain_codes=False, progress=None):
     """X, y and info of the sources (and the chain codes as text), raising
     SourcesFailed for any failure unless errors is "skip". Each record
     becomes its row as it comes: the records of millions of samples are never
     held at once."""
     _check_errors(errors)
     X, labels, rows, failures, *codes = _feature_rows(_sources_list(sources), road, jobs, allow_grey=allow_grey,
-                                                      chain_codes=chain_codes)
+                                                      chain_codes=chain_codes, progress=progress)
     if failures and errors == "raise":
         raise SourcesFailed(failures)
     return (X, _labels(labels), SampleInfo(rows, failures), *codes)
@@ -174,7 +174,7 @@ def _sample_cells(source, path, road, allow_grey, stack, labels, info, failures)
         info.append((path, index))
 
 
-def frame(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise"):
+def frame(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise", progress=None):
     """Measure many characters into a pandas DataFrame, one row a sample.
 
     Columns: path, index, label (None where absent), the 147 FEATURE_NAMES as
@@ -184,7 +184,7 @@ def frame(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise"):
     """
     import pandas
 
-    X, y, info, chain_codes = _rows(sources, road, jobs, allow_grey, errors, chain_codes=True)
+    X, y, info, chain_codes = _rows(sources, road, jobs, allow_grey, errors, chain_codes=True, progress=progress)
     table = pandas.DataFrame(X, columns=list(FEATURE_NAMES))
     table.insert(0, "path", [path for path, _ in info])
     table.insert(1, "index", pandas.array([index for _, index in info], dtype="Int64"))

@@ -518,6 +518,46 @@ class Containers(unittest.TestCase):
         self.assertIn(b"cut.gnt sample %d: " % (samples - 1), result.stderr)
         shutil.rmtree(os.path.dirname(cut))
 
+    def test_the_progress_bar_counts_the_records_the_run_gives(self):
+        """On a terminal the bar's total is the run's records, counted as the
+        run walks the inputs: each sample of a container, a file given again
+        not at all; the last bar shows every one of them done."""
+        import pty
+        import re
+        gnt = next(name for name in self.manifest if name.endswith(".gnt"))
+        idx = next(name for name in self.manifest if "idx3" in name)
+        picture = pictures.write_pictures(os.path.join(self.dir, "progress"), 1, "bmp", 40, 60)[0]
+        cases = [
+            ([gnt], len(self.manifest[gnt])),
+            ([gnt, idx], len(self.manifest[gnt]) + len(self.manifest[idx])),
+            ([picture, gnt, picture, gnt], 1 + len(self.manifest[gnt])),
+            ([os.path.dirname(gnt)], None),
+        ]
+        for inputs, records in cases:
+            with self.subTest(inputs=inputs):
+                main, terminal = pty.openpty()
+                process = subprocess.Popen([CLI, "batch", "--jsonl", os.devnull, *inputs], stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=terminal, cwd=self.dir)
+                os.close(terminal)
+                shown = b""
+                while True:
+                    try:
+                        chunk = os.read(main, 65536)
+                    except OSError:  # the terminal's other end has gone
+                        break
+                    if not chunk:
+                        break
+                    shown += chunk
+                os.close(main)
+                process.wait(timeout=300)
+                bars = re.findall(rb"\] (\d+)/(\d+) ", shown)
+                self.assertTrue(bars, shown)
+                done, total = map(int, bars[-1])
+                summary = re.search(rb"(\d+) pictures, \d+ failed", shown)
+                if records is None:  # a folder: as many as the run wrote
+                    records = int(summary.group(1))
+                self.assertEqual((done, total, int(summary.group(1))), (records, records, records), shown)
+
     def test_labels_from_folders_and_a_label_map(self):
         work = tempfile.mkdtemp(dir=self.dir)
         for folder in ("U+6C38", "plain"):

@@ -132,9 +132,11 @@ def test_a_container_is_shared_out_by_sample_ranges(running_cluster, tmp_path):
     assert (tmp_path / "out.jsonl").read_bytes() == expected
     summary = "%d pictures, 1 failed, " % expected.count(b"\n")
     assert run.stderr.decode().splitlines()[-1].startswith(summary), run.stderr
-    ranges = [task for task in stream.data if task["key"].startswith("_measure_range")]
-    assert len(ranges) == 12 + (cut_records + 249) // 250, stream.data
-    assert len({task["worker"] for task in ranges}) == 2, "one worker measured every range"
+    # A task a range of a container, and one for each run of pictures
+    # between them: the first picture, the second, the folder's five.
+    tasks = [task for task in stream.data if task["key"].startswith("_measure_parts")]
+    assert len(tasks) == 12 + (cut_records + 249) // 250 + 3, stream.data
+    assert len({task["worker"] for task in tasks}) == 2, "one worker measured every task"
 
 
 def lines_in(path):

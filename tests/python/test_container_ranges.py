@@ -3,6 +3,7 @@ cluster's worker measures it: the ranges' lines, put together in order, are
 the batch's lines of the whole container byte for byte, whole or broken, and
 a range set in the middle of a file starts where its first sample is."""
 import gzip
+import json
 import os
 import struct
 import subprocess
@@ -61,6 +62,17 @@ def data(tmp_path_factory):
     return root, names
 
 
+def split(path, samples):
+    """The ranges the run's plan cuts the container at path into."""
+    [(_, error, ranges)] = _engine._plan([path], samples)
+    assert error is None, error
+    return ranges
+
+
+def measure_range(path, given, samples_range):
+    return _engine._measure_parts([(given, path, samples_range)])
+
+
 def test_ranges_put_together_are_the_batch_lines(data):
     root, names = data
     for name in names:
@@ -69,7 +81,7 @@ def test_ranges_put_together_are_the_batch_lines(data):
         lines = expected.splitlines(keepends=True)
         assert lines, name
         for samples in (1, 2, 3, 1000):
-            ranges = _engine._split(path, samples)
+            ranges = split(path, samples)
             assert [r[0] for r in ranges] == list(range(0, len(lines), samples)), (name, samples)
             assert ranges[-1][1] == len(lines), (name, samples)
             # Every format but tar is read from the range's own place (a
@@ -81,32 +93,34 @@ def test_ranges_put_together_are_the_batch_lines(data):
                 assert all(offset is not None and offset > 0 for offset in later), (name, ranges)
             got, records, failed = b"", 0, 0
             for samples_range in ranges:
-                text, count, bad = _engine._measure_range(path, path, samples_range)
+                text, count, bad = measure_range(path, path, samples_range)
                 got, records, failed = got + text, records + count, failed + bad
             assert got == expected, (name, samples)
-            assert records == len(lines) and failed == sum(b',"error":' in line for line in lines), name
+            assert records == len(lines) and failed == sum("error" in json.loads(line) for line in lines), name
         # A range begun after its first sample (a resumed run) passes over the rest.
-        start, stop, first, offset = _engine._split(path, 4)[0]
+        start, stop, first, offset = split(path, 4)[0]
         if stop - start > 1:
-            text, count, _ = _engine._measure_range(path, path, (start + 1, stop, first, offset))
+            text, count, _ = measure_range(path, path, (start + 1, stop, first, offset))
             assert text == b"".join(lines[start + 1:stop]) and count == stop - start - 1, name
 
 
-def test_what_is_no_container_is_measured_whole(data, tmp_path):
+def test_the_plan_cuts_containers_alone(data, tmp_path):
     root, _ = data
     (tmp_path / "a.bmp").write_bytes(b"BM")
-    for path in [str(tmp_path / "a.bmp"), str(tmp_path / "missing.gnt"), str(tmp_path)]:
-        assert _engine._split(path, 10) is None, path
     (tmp_path / "empty.gnt").write_bytes(b"")
-    assert _engine._split(str(tmp_path / "empty.gnt"), 10) == []
+    missing = str(tmp_path / "missing.gnt")
+    plan = _engine._plan([str(tmp_path / "a.bmp"), missing, str(tmp_path / "empty.gnt")], 10)
+    assert plan[0] == (str(tmp_path / "a.bmp"), None, None)
+    assert plan[1][0] == missing and missing in plan[1][1] and plan[1][2] is None
+    assert plan[2] == (str(tmp_path / "empty.gnt"), None, [])
     with pytest.raises(ValueError):
-        _engine._split(str(root / "casia" / "1001-c.gnt"), 0)
+        _engine._plan([str(root / "casia" / "1001-c.gnt")], 0)
 
 
 def test_a_range_records_the_path_as_given(data, tmp_path):
     root, _ = data
     os.symlink(root / "broken", tmp_path / "given")
     expected, _ = batch_lines(["given/cut.gnt"], cwd=str(tmp_path))
-    got = b"".join(_engine._measure_range(str(root / "broken" / "cut.gnt"), "given/cut.gnt", r)[0]
-                   for r in _engine._split(str(root / "broken" / "cut.gnt"), 2))
+    got = b"".join(measure_range(str(root / "broken" / "cut.gnt"), "given/cut.gnt", r)[0]
+                   for r in split(str(root / "broken" / "cut.gnt"), 2))
     assert got == expected and b'"path":"given/cut.gnt"' in got

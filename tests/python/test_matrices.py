@@ -203,3 +203,31 @@ def test_importing_charcell_imports_neither_pandas_nor_scikit_learn(folder):
     run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
     assert run.returncode == 0, run.stderr
     assert run.stdout.split() == ["False", "False"]
+
+
+def test_progress_counts_each_sample_of_a_container(tmp_path):
+    """The callback's last call says every record done of as many as the run
+    gives, a container's samples each, in every call that takes it."""
+    from conftest import write_gnt
+    write_gnt(tmp_path / "set.gnt", 300)
+    sources = [str(tmp_path / "set.gnt"), bar(), str(tmp_path / "missing.png")]
+    calls = {
+        "measure_many": lambda progress: charcell.measure_many(sources, progress=progress),
+        "features": lambda progress: charcell.features(sources, errors="skip", progress=progress),
+        "frame": lambda progress: charcell.frame(sources, errors="skip", progress=progress),
+    }
+    for name, call in calls.items():
+        seen = []
+        call(lambda done, total: seen.append((done, total)))
+        assert seen and seen[-1] == (302, 302), (name, seen)
+        assert all(total == 302 and 0 <= done <= 302 for done, total in seen), (name, seen)
+
+
+def test_a_progress_callback_that_raises_stops_the_run():
+    def refuse(done, total):
+        raise RuntimeError("stop here")
+
+    with pytest.raises(RuntimeError, match="stop here"):
+        charcell.measure_many([bar()] * 2000, progress=refuse)
+    with pytest.raises(TypeError, match="progress"):
+        charcell.measure_many([bar()], progress=3)

@@ -1,0 +1,19 @@
+#pragma once
+
+// Python's headers first (see PythonErrors.h).
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+namespace charcell::python {
+
+// The features of many sources made into a matrix as the records come, so
+// that no record outlives its row: (X, labels, sources, failures), X an
+// (N, 147) int32 array of the measured ones, labels and sources a row each
+// ((path, index); for an array None and its place among the arrays),
+// failures (path, index, error); with chainCodes also each row's chain code
+// as text ("2,2,4,4"). progress as RunPythonBatch takes it.
+pybind11::tuple FeatureRows(const pybind11::iterable& sources, const std::string& road, unsigned jobs, bool bgr,
+                            bool allowGrey, bool chainCodes, const pybind11::object& progress);
+
+}  // namespace charcell::python
