@@ -24,7 +24,7 @@ BatchTally RunBatchJob(BatchJob job, std::ostream& standardOutput, ProgressSink&
   RecordWriter records(job.jsonl, job.csv, standardOutput, resumesRecords);
   MeasureBatch(inputs, settings, [&](BatchOutcome& outcome) {
     if (!outcome.repeat && !outcome.alreadySaved) {
-      const bool failed = !outcome.record.error.empty();
+      const bool failed = outcome.record.Failed();
       records.Write(outcome.record);
       ++tally.records;
       tally.failed += failed;

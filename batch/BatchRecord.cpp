@@ -1,8 +1,11 @@
 #include "batch/BatchRecord.h"
 
+#include "batch/RecordFields.h"
 #include "platform/Utf8.h"
 
 #include <charconv>
+#include <span>
+#include <string_view>
 
 namespace charcell {
 namespace {
@@ -19,7 +22,7 @@ constexpr char kHex[] = "0123456789abcdef";
 // name in another encoding) becomes the lone surrogate U+DC80..U+DCFF that
 // Python's os.fsdecode gives it, so the line stays valid JSON and
 // os.fsencode(record["path"]) gives back the name's bytes.
-void AppendJsonString(std::string& out, const std::string& text) {
+void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -57,8 +60,7 @@ void AppendJsonString(std::string& out, const std::string& text) {
   out += '"';
 }
 
-template <typename Numbers>
-void AppendJsonArray(std::string& out, const Numbers& numbers) {
+void AppendJsonArray(std::string& out, std::span<const std::int32_t> numbers) {
   out += '[';
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     if (i) out += ',';
@@ -67,19 +69,41 @@ void AppendJsonArray(std::string& out, const Numbers& numbers) {
   out += ']';
 }
 
-// Each number as a field of its own, after a separator.
-template <typename Numbers>
-void AppendCsvNumbers(std::string& out, const Numbers& numbers) {
-  for (const auto number : numbers) {
-    out += ',';
-    AppendNumber(out, number);
+void AppendJsonValue(std::string& out, const FieldValue& value) {
+  if (std::holds_alternative<std::nullptr_t>(value)) {
+    out += "null";
+  } else if (const auto* number = std::get_if<long long>(&value)) {
+    AppendNumber(out, *number);
+  } else if (const auto* text = std::get_if<std::string_view>(&value)) {
+    AppendJsonString(out, *text);
+  } else {
+    AppendJsonArray(out, std::get<std::span<const std::int32_t>>(value));
+  }
+}
+
+// A JSON object's opening brace and, as its members, the fields that `which`
+// picks and the record has.
+template <typename Which>
+void AppendJsonMembers(std::string& out, const BatchRecord& record, Which which) {
+  out += '{';
+  bool first = true;
+  for (const RecordField& field : RecordFields()) {
+    if (!which(field)) continue;
+    const FieldValue value = ValueIn(field, record);
+    if (std::holds_alternative<Missing>(value)) continue;
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += field.name;
+    out += "\":";
+    AppendJsonValue(out, value);
   }
 }
 
 // A CSV file is UTF-8 text, so a byte that is not part of well-formed UTF-8
 // is written as \xNN, and a backslash as \\ to keep that reversible:
 // codecs.escape_decode(field.encode())[0] gives back the bytes.
-std::string CsvText(const std::string& text) {
+std::string CsvText(std::string_view text) {
   std::string escaped;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = Utf8SequenceLength(text, i);
@@ -97,7 +121,7 @@ std::string CsvText(const std::string& text) {
   return escaped;
 }
 
-void AppendCsvField(std::string& out, const std::string& raw) {
+void AppendCsvField(std::string& out, std::string_view raw) {
   const std::string text = CsvText(raw);
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
     out += text;
@@ -111,112 +135,78 @@ void AppendCsvField(std::string& out, const std::string& raw) {
   out += '"';
 }
 
-// The sample's fields, each after a separator; empty where the record has
-// none (a label that names no character is empty too: its code tells it).
-void AppendCsvSource(std::string& out, const RecordSource& source) {
-  out += ',';
-  if (source.index) AppendNumber(out, static_cast<long long>(*source.index));
-  out += ',';
-  if (source.label) AppendCsvField(out, *source.label);
-  out += ',';
-  if (source.labelCode) AppendCsvField(out, *source.labelCode);
+// The field's columns, each after a separator but the record's first; empty
+// where the record has no value (a label that names no character is empty
+// too: its code tells it). The chain code is one quoted field: "c" and then
+// one digit a step ("c022", "c" for no step). The letter keeps every reader
+// from taking the code for a number, which would drop its leading zeros or
+// round a long one.
+void AppendCsvColumns(std::string& out, const RecordField& field, const FieldValue& value, bool first) {
+  if (field.kind == FieldKind::Counts) {
+    const auto* counts = std::get_if<std::span<const std::int32_t>>(&value);
+    for (std::size_t i = 0; i < field.length; ++i) {
+      if (!first || i) out += ',';
+      if (counts) AppendNumber(out, (*counts)[i]);
+    }
+    return;
+  }
+  if (!first) out += ',';
+  if (const auto* number = std::get_if<long long>(&value)) {
+    AppendNumber(out, *number);
+  } else if (const auto* text = std::get_if<std::string_view>(&value)) {
+    AppendCsvField(out, *text);
+  } else if (const auto* steps = std::get_if<std::span<const std::int32_t>>(&value)) {
+    out += "\"c";
+    for (const auto step : *steps) out += static_cast<char>('0' + step);
+    out += '"';
+  }
 }
 
 }  // namespace
 
 std::string JsonLineStart(const std::string& path, std::optional<std::size_t> index) {
-  std::string out = "{\"path\":";
-  AppendJsonString(out, path);
-  if (index) {
-    out += ",\"index\":";
-    AppendNumber(out, static_cast<long long>(*index));
-  }
+  BatchRecord named;
+  named.path = path;
+  named.source.index = index;
+  std::string out;
+  AppendJsonMembers(out, named, [](const RecordField& field) { return field.identifies; });
   return out;
 }
 
-std::string JsonLine(const BatchRecord& r) {
+std::string JsonLine(const BatchRecord& record) {
   std::string out;
-  out.reserve(1024 + r.chainCode.size() * 2);
-  out += JsonLineStart(r.path, r.source.index);
-  if (r.source.labelled) {
-    out += ",\"label\":";
-    if (r.source.label) {
-      AppendJsonString(out, *r.source.label);
-    } else {
-      out += "null";
-    }
-  }
-  if (r.source.labelCode) {
-    out += ",\"label_code\":";
-    AppendJsonString(out, *r.source.labelCode);
-  }
-  if (!r.error.empty()) {
-    out += ",\"error\":";
-    AppendJsonString(out, r.error);
-    out += "}\n";
-    return out;
-  }
-  out += ",\"width\":";
-  AppendNumber(out, r.width);
-  out += ",\"height\":";
-  AppendNumber(out, r.height);
-  out += ",\"threshold\":";
-  if (r.threshold) {
-    AppendNumber(out, *r.threshold);
-  } else {
-    out += "null";
-  }
-  out += ",\"columns\":";
-  AppendJsonArray(out, r.measurements.columns);
-  out += ",\"rows\":";
-  AppendJsonArray(out, r.measurements.rows);
-  out += ",\"centre_column\":";
-  AppendNumber(out, r.measurements.centreColumn);
-  out += ",\"centre_row\":";
-  AppendNumber(out, r.measurements.centreRow);
-  out += ",\"area\":";
-  AppendNumber(out, r.measurements.area);
-  out += ",\"chain_code\":";
-  AppendJsonArray(out, r.chainCode);
-  out += ",\"chain_length\":";
-  AppendNumber(out, static_cast<long long>(r.chainCode.size()));
+  out.reserve(1024 + record.chainCode.size() * 2);
+  AppendJsonMembers(out, record, [](const RecordField&) { return true; });
   out += "}\n";
   return out;
 }
 
 std::string CsvHeader() {
-  std::string out = "path,width,height,threshold,centre_column,centre_row,area,chain_length";
-  for (int x = 0; x < CellWidth; ++x) out += ",column_" + std::to_string(x);
-  for (int y = 0; y < CellHeight; ++y) out += ",row_" + std::to_string(y);
-  out += ",chain_code,error,index,label,label_code\r\n";
+  std::string out;
+  for (const RecordField* field : CsvFields()) {
+    if (!out.empty()) out += ',';
+    if (field->kind != FieldKind::Counts) {
+      out += field->name;
+      continue;
+    }
+    for (std::size_t i = 0; i < field->length; ++i) {
+      if (i) out += ',';
+      out += field->csvStem;
+      out += std::to_string(i);
+    }
+  }
+  out += "\r\n";
   return out;
 }
 
-// The chain code is one quoted field: "c" and then one digit a step ("c022",
-// "c" for no step). The letter keeps every reader from taking the code for
-// a number, which would drop its leading zeros or round a long one.
-std::string CsvRow(const BatchRecord& r) {
+std::string CsvRow(const BatchRecord& record) {
   std::string out;
-  out.reserve(1024 + r.chainCode.size());
-  AppendCsvField(out, r.path);
-  if (!r.error.empty()) {
-    out.append(8 + CellWidth + CellHeight + 1, ',');  // every field but path and error
-    AppendCsvField(out, r.error);
-    AppendCsvSource(out, r.source);
-    out += "\r\n";
-    return out;
+  out.reserve(1024 + record.chainCode.size());
+  bool first = true;
+  for (const RecordField* field : CsvFields()) {
+    AppendCsvColumns(out, *field, ValueIn(*field, record), first);
+    first = false;
   }
-  AppendCsvNumbers(out, std::array{r.width, r.height});
-  out += ',';
-  if (r.threshold) AppendNumber(out, *r.threshold);
-  const Measurements& m = r.measurements;
-  AppendCsvNumbers(out, std::array{m.centreColumn, m.centreRow, m.area, static_cast<int>(r.chainCode.size())});
-  AppendCsvNumbers(out, m.columns);
-  AppendCsvNumbers(out, m.rows);
-  out += ",\"c";
-  for (const auto code : r.chainCode) out += static_cast<char>('0' + code);
-  out += "\",";
-  AppendCsvSource(out, r.source);
   out += "\r\n";
   return out;
 }

@@ -23,20 +23,21 @@ struct BatchRecord : CharacterRecord {
   BatchRecord() = default;
   BatchRecord(CharacterRecord measured, std::string failure)
       : CharacterRecord(std::move(measured)), error(std::move(failure)) {}
+  bool Failed() const { return !error.empty(); }
   std::string error;  // empty when the picture was measured
   RecordSource source;
 };
 
-// One JSON object on one line, ended by a line feed: "path", then for a
-// sample "index", "label" and "label_code", then the measurements or "error".
+// The record's fields, as RecordFields() has them, on one line of JSON
+// ended by a line feed.
 std::string JsonLine(const BatchRecord& record);
 
 // How the JSON line of the picture at `path` (and of the sample `index` of
-// it) starts, whatever its result.
+// it) starts, whatever its result: the fields that tell which picture it is.
 std::string JsonLineStart(const std::string& path, std::optional<std::size_t> index = std::nullopt);
 
 // The CSV header row and one row per picture (RFC 4180 quoting), each ended
-// by CR LF.
+// by CR LF, in the order of CsvFields().
 std::string CsvHeader();
 std::string CsvRow(const BatchRecord& record);
 

@@ -56,7 +56,7 @@ Measured Measure(const InputPicture& input, const BatchSettings& settings, std::
   if (outcome.fromFile && (outcome.alreadySaved = AlreadySaved(settings, input))) return measured;
   if (!ws) ws = Workspace::Create();
   outcome.record = MeasureInput(input, settings.road, *ws);
-  if (outcome.record.error.empty() && !settings.featureFolder.empty()) measured.ws = std::move(ws);
+  if (!outcome.record.Failed() && !settings.featureFolder.empty()) measured.ws = std::move(ws);
   return measured;
 }
 
@@ -116,7 +116,7 @@ void MeasureBatch(BatchInputs& inputs, const BatchSettings& settings,
   try {
     while (auto measured = work.NextInOrder()) {
       BatchRecord& record = measured->outcome.record;
-      if (record.error.empty() && measured->ws) {
+      if (!record.Failed() && measured->ws) {
         try {
           SaveFeatures(*measured, settings);
         } catch (const std::exception& failure) {

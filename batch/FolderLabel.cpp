@@ -1,6 +1,6 @@
 #include "batch/FolderLabel.h"
 
-#include "batch/containers/CharacterCodes.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cctype>

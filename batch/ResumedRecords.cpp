@@ -2,11 +2,18 @@
 
 #include "batch/BatchRecord.h"
 #include "batch/BatchRun.h"
+#include "batch/RecordFields.h"
 #include "platform/Failure.h"
+#include "platform/JsonObject.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace charcell {
 namespace {
@@ -27,6 +34,34 @@ std::uintmax_t WholeLinesLength(const std::string& file) {
     end = start;
   }
   return 0;
+}
+
+// The members of a record's line, read as JSON, never searched: a path or a
+// label may hold any text. Nothing for a line that is not a record: not one
+// JSON object, or with a key that no record has, or a key given twice.
+std::optional<std::vector<JsonMember>> RecordMembers(std::string_view line) {
+  std::vector<JsonMember> members;
+  try {
+    members = ReadJsonObject(line, LoneSurrogates::AsBytes);
+  } catch (const JsonSyntaxError&) {
+    return std::nullopt;
+  }
+  std::set<std::string_view> names;
+  for (const JsonMember& member : members)
+    if (!RecordFieldNamed(member.name) || !names.insert(member.name).second) return std::nullopt;
+  return members;
+}
+
+// Whether the line's member for the field holds the value, or the line has no
+// member for a field the record does not have.
+bool Holds(const std::vector<JsonMember>& members, const RecordField& field, const FieldValue& value) {
+  const auto member = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.name == field.name; });
+  if (member == members.end()) return std::holds_alternative<Missing>(value);
+  if (const auto* text = std::get_if<std::string_view>(&value))
+    return member->kind == JsonKind::String && member->text == *text;
+  if (const auto* number = std::get_if<long long>(&value))
+    return member->kind == JsonKind::Number && member->text == std::to_string(*number);
+  return false;
 }
 
 }  // namespace
@@ -58,13 +93,18 @@ bool ResumedRecords::Take(const std::string& path, std::optional<std::size_t> in
   if (!AnyLeft()) throw Failure("No record left in " + file_);
   haveNext_ = false;
   ++taken_;
-  const std::string start = JsonLineStart(path, index) + ",";
-  if (next_.compare(0, start.size(), start) != 0)
+  BatchRecord expected;
+  expected.path = path;
+  expected.source.index = index;
+  const auto members = RecordMembers(next_);
+  const bool same = members && std::all_of(RecordFields().begin(), RecordFields().end(), [&](const RecordField& f) {
+                      return !f.identifies || Holds(*members, f, ValueIn(f, expected));
+                    });
+  if (!same)
     throw Failure(file_ + " does not continue this run: its line " + std::to_string(taken_) +
                   " is not the record of " + path + (index ? " sample " + std::to_string(*index) : ""));
-  // The failure's key comes after the sample's own fields; a path or label
-  // cannot hold it, since their quotes are escaped.
-  return next_.find(",\"error\":", start.size() - 1) != std::string::npos;
+  return std::any_of(members->begin(), members->end(),
+                     [](const JsonMember& m) { return RecordFieldNamed(m.name)->when == FieldWhen::Failed; });
 }
 
 std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, std::span<const PictureStep> road,

@@ -33,7 +33,7 @@ int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::o
     const BatchRecord& record = outcome.record;
     if (outcome.repeat) {
       report(record.path, "given again; measured once");
-    } else if (!outcome.alreadySaved && !record.error.empty()) {
+    } else if (!outcome.alreadySaved && record.Failed()) {
       report(record.path + (record.source.index ? " sample " + std::to_string(*record.source.index) : ""),
              record.error);
     }

@@ -125,7 +125,7 @@ std::optional<std::string> RoadFailure(Workspace& ws, const std::string& path, c
 // The record as the batch writes it, one JSON line and one CSV row.
 void ExpectValidRecordEverywhere(const BatchRecord& record) {
   const fuzz::CheckedRecord checked = fuzz::ExpectValidRecord(JsonLine(record));
-  FUZZ_EXPECT(checked.measured == record.error.empty());
+  FUZZ_EXPECT(checked.measured == !record.Failed());
   FUZZ_EXPECT(!checked.measured || checked.hasThreshold);
   FUZZ_EXPECT(fuzz::ExpectValidCsv(CsvHeader() + CsvRow(record)) == 1);
 }

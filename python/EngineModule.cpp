@@ -9,6 +9,7 @@
 
 #include "batch/BatchJob.h"
 #include "batch/containers/Containers.h"
+#include "features/FeatureVector.h"
 #include "python/ClusterParts.h"
 #include "python/FeatureRows.h"
 #include "python/PythonBatch.h"
@@ -84,6 +85,11 @@ PYBIND11_MODULE(_engine, m) {
   auto* pool = new WorkspacePool;
   m.attr("_workspaces") = py::cast(pool, py::return_value_policy::take_ownership);
   m.attr("DEFAULT_ROAD") = kDefaultRoad;
+  // The cell's size and the names of the feature matrices' columns, which the
+  // package reads here rather than spelling them again.
+  m.attr("CELL_WIDTH") = CellWidth;
+  m.attr("CELL_HEIGHT") = CellHeight;
+  m.attr("FEATURE_NAMES") = py::tuple(py::cast(DefaultFeatureSet().names()));
   m.def("measure",
         [pool](const py::object& source, const std::string& road, bool bgr, bool allowGrey) {
           return MeasureOne(*pool, source, road, bgr, allowGrey);

@@ -2,11 +2,11 @@
 
 #include <pybind11/numpy.h>
 
+#include "features/FeatureVector.h"
 #include "python/PythonBatch.h"
 #include "python/PythonErrors.h"
 #include "python/Sources.h"
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -15,28 +15,12 @@
 namespace py = pybind11;
 
 namespace charcell::python {
-namespace {
-
-// The numbers of a feature row, in the order of charcell.FEATURE_NAMES.
-constexpr std::size_t kDirections = 8;
-constexpr std::size_t kFeatures = CellWidth + CellHeight + 3 + kDirections;
-
-void AppendFeatures(std::vector<std::int32_t>& rows, const BatchRecord& record) {
-  const Measurements& m = record.measurements;
-  rows.insert(rows.end(), m.columns.begin(), m.columns.end());
-  rows.insert(rows.end(), m.rows.begin(), m.rows.end());
-  rows.insert(rows.end(), {m.centreColumn, m.centreRow, m.area});
-  std::array<std::int32_t, kDirections> directions{};
-  for (const std::int32_t step : record.chainCode) ++directions.at(static_cast<std::size_t>(step));
-  rows.insert(rows.end(), directions.begin(), directions.end());
-}
-
-}  // namespace
 
 py::tuple FeatureRows(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
                       bool chainCodes, const py::object& progress) {
   const py::list kept = SourcesOf(sources, "features");
   const BatchSettings settings = SettingsOf(road, allowGrey, jobs);
+  const FeatureSet& features = DefaultFeatureSet();
   auto rows = std::make_unique<std::vector<std::int32_t>>();
   struct Row {
     std::optional<std::string> path, label;
@@ -60,7 +44,7 @@ py::tuple FeatureRows(const py::iterable& sources, const std::string& road, unsi
       failed.push_back(std::move(row));
       return;
     }
-    AppendFeatures(*rows, record);
+    AppendFeatureRow(features, {record.measurements, record.chainCode}, *rows);
     for (std::size_t i = 0; chainCodes && i < record.chainCode.size(); ++i)
       row.chainCode += (i ? "," : "") + std::to_string(record.chainCode[i]);
     measured.push_back(std::move(row));
@@ -68,7 +52,7 @@ py::tuple FeatureRows(const py::iterable& sources, const std::string& road, unsi
   const auto count = static_cast<py::ssize_t>(measured.size());
   std::vector<std::int32_t>* data = rows.get();
   const py::capsule owner(rows.release(), [](void* held) { delete static_cast<std::vector<std::int32_t>*>(held); });
-  const py::array_t<std::int32_t> X({count, static_cast<py::ssize_t>(kFeatures)}, data->data(), owner);
+  const py::array_t<std::int32_t> X({count, static_cast<py::ssize_t>(features.length)}, data->data(), owner);
   const auto source = [](const Row& row) {
     return py::make_tuple(row.path ? PathText(*row.path) : py::none(),
                           row.index ? py::object(py::int_(*row.index)) : py::object(py::none()));

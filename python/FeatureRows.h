@@ -9,7 +9,8 @@ namespace charcell::python {
 
 // The features of many sources made into a matrix as the records come, so
 // that no record outlives its row: (X, labels, sources, failures), X an
-// (N, 147) int32 array of the measured ones, labels and sources a row each
+// int32 array of the measured ones, a row each of the default feature set's
+// (charcell.FEATURE_NAMES), labels and sources a row each
 // ((path, index); for an array None and its place among the arrays),
 // failures (path, index, error); with chainCodes also each row's chain code
 // as text ("2,2,4,4"). progress as RunPythonBatch takes it.

@@ -2,75 +2,80 @@
 
 #include <pybind11/numpy.h>
 
+#include "batch/RecordFields.h"
 #include "python/PythonErrors.h"
 
 #include <string>
+#include <vector>
 
 namespace py = pybind11;
 
 namespace charcell::python {
 namespace {
 
-template <typename Numbers>
-py::array_t<std::int32_t> ArrayOf(const Numbers& numbers) {
-  return py::array_t<std::int32_t>(static_cast<py::ssize_t>(numbers.size()), numbers.data());
+py::str Key(const RecordField& field) { return {field.name.data(), field.name.size()}; }
+
+py::object PythonValue(const RecordField& field, const FieldValue& value, bool fromFile) {
+  if (const auto* number = std::get_if<long long>(&value)) return py::int_(*number);
+  if (const auto* text = std::get_if<std::string_view>(&value)) {
+    if (field.kind != FieldKind::Path) return Text(std::string(*text));
+    return fromFile ? PathText(std::string(*text)) : py::none();
+  }
+  if (const auto* numbers = std::get_if<std::span<const std::int32_t>>(&value))
+    return py::array_t<std::int32_t>(static_cast<py::ssize_t>(numbers->size()), numbers->data());
+  return py::none();
 }
 
-template <typename Numbers>
-void FillNumbers(Numbers& numbers, const py::handle& values, const char* key) {
-  const auto list = py::list(py::reinterpret_borrow<py::object>(values));
-  if (list.size() != numbers.size()) throw py::value_error(std::string(key) + " has the wrong length");
-  for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = list[i].cast<int>();
-}
+// A dict's value as the field's, held while the record takes it: text as
+// os.fsencode gives its bytes back (a name that is not UTF-8 included).
+class HeldValue {
+ public:
+  HeldValue(const RecordField& field, const py::handle& value) {
+    if (value.is_none()) {
+      held_ = nullptr;
+    } else if (field.kind == FieldKind::Path || field.kind == FieldKind::Text) {
+      text_ = py::module_::import("os").attr("fsencode")(value).cast<std::string>();
+      held_ = std::string_view(text_);
+    } else if (field.kind == FieldKind::Number) {
+      held_ = value.cast<long long>();
+    } else {
+      for (const auto number : py::list(py::reinterpret_borrow<py::object>(value)))
+        numbers_.push_back(number.cast<std::int32_t>());
+      if (field.kind == FieldKind::Counts && numbers_.size() != field.length)
+        throw py::value_error(std::string(field.name) + " has the wrong length");
+      held_ = std::span<const std::int32_t>(numbers_);
+    }
+  }
+  const FieldValue& operator*() const { return held_; }
+
+ private:
+  FieldValue held_;
+  std::string text_;
+  std::vector<std::int32_t> numbers_;
+};
 
 }  // namespace
 
 py::dict DictOf(const BatchRecord& record, bool fromFile) {
   py::dict out;
-  out["path"] = fromFile ? PathText(record.path) : py::none();
-  const RecordSource& source = record.source;
-  if (source.index) out["index"] = *source.index;
-  if (source.labelled) out["label"] = source.label ? py::object(Text(*source.label)) : py::none();
-  if (source.labelCode) out["label_code"] = Text(*source.labelCode);
-  if (!record.error.empty()) {
-    out["error"] = Text(record.error);
-    return out;
+  for (const RecordField& field : RecordFields()) {
+    const FieldValue value = ValueIn(field, record);
+    if (!std::holds_alternative<Missing>(value)) out[Key(field)] = PythonValue(field, value, fromFile);
   }
-  out["width"] = record.width;
-  out["height"] = record.height;
-  out["threshold"] = record.threshold ? py::object(py::int_(*record.threshold)) : py::none();
-  out["columns"] = ArrayOf(record.measurements.columns);
-  out["rows"] = ArrayOf(record.measurements.rows);
-  out["centre_column"] = record.measurements.centreColumn;
-  out["centre_row"] = record.measurements.centreRow;
-  out["area"] = record.measurements.area;
-  out["chain_code"] = ArrayOf(record.chainCode);
-  out["chain_length"] = record.chainCode.size();
   return out;
 }
 
 BatchRecord RecordOf(const py::dict& record) {
+  const auto has = [&](const RecordField& field) { return record.contains(Key(field)); };
+  bool failed = false;
+  for (const RecordField& field : RecordFields()) failed = failed || (field.when == FieldWhen::Failed && has(field));
   BatchRecord out;
-  out.path = py::module_::import("os").attr("fsencode")(record["path"]).cast<std::string>();
-  RecordSource& source = out.source;
-  if (record.contains("index")) source.index = record["index"].cast<std::size_t>();
-  if ((source.labelled = record.contains("label")) && !record["label"].is_none())
-    source.label = record["label"].cast<std::string>();
-  if (record.contains("label_code")) source.labelCode = record["label_code"].cast<std::string>();
-  if (record.contains("error")) {
-    out.error = py::module_::import("os").attr("fsencode")(record["error"]).cast<std::string>();
-    return out;
+  for (const RecordField& field : RecordFields()) {
+    // A field the record must have is asked for, and a dict without it raises KeyError.
+    const bool needed = field.when == FieldWhen::Always || (field.when == FieldWhen::Measured && !failed);
+    if (!field.set || (!needed && (field.when == FieldWhen::Measured || !has(field)))) continue;
+    field.set(out, *HeldValue(field, record[Key(field)]));
   }
-  out.width = record["width"].cast<int>();
-  out.height = record["height"].cast<int>();
-  if (!record["threshold"].is_none()) out.threshold = record["threshold"].cast<int>();
-  Measurements& m = out.measurements;
-  FillNumbers(m.columns, record["columns"], "columns");
-  FillNumbers(m.rows, record["rows"], "rows");
-  m.centreColumn = record["centre_column"].cast<int>();
-  m.centreRow = record["centre_row"].cast<int>();
-  m.area = record["area"].cast<int>();
-  for (const auto code : py::list(py::object(record["chain_code"]))) out.chainCode.push_back(code.cast<std::int32_t>());
   return out;
 }
 

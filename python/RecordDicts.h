@@ -7,11 +7,12 @@
 
 namespace charcell::python {
 
-// A record as Python's dict, with the keys of its JSON line; path None for
-// a picture that was no file (an array).
+// A record as Python's dict, with the keys of its JSON line in their order
+// (RecordFields()); path None for a picture that was no file (an array).
 pybind11::dict DictOf(const BatchRecord& record, bool fromFile);
 
-// A record dict, as DictOf gives it, back to the batch's record.
+// A record dict, as DictOf gives it, back to the batch's record; KeyError
+// for a field the record must have and the dict lacks.
 BatchRecord RecordOf(const pybind11::dict& record);
 
 }  // namespace charcell::python

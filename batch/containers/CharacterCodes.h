@@ -39,8 +39,4 @@ class JisCodes {
   TextDecoder eucJp_;
 };
 
-// A Unicode scalar value as UTF-8; nothing for a surrogate or a value past
-// U+10FFFF.
-std::optional<std::string> Utf8OfCodePoint(std::uint32_t codePoint);
-
 }  // namespace charcell

@@ -5,18 +5,8 @@ import os
 
 import numpy as np
 
-from charcell._engine import DEFAULT_ROAD, _feature_rows, _is_container, _sample_items, cell, list_pictures
-
-CELL_WIDTH = 46
-CELL_HEIGHT = 90
-DIRECTIONS = 8
-
-FEATURE_NAMES = tuple(
-    ["column_%d" % i for i in range(CELL_WIDTH)]
-    + ["row_%d" % i for i in range(CELL_HEIGHT)]
-    + ["centre_column", "centre_row", "area"]
-    + ["direction_%d" % d for d in range(DIRECTIONS)]
-)
+from charcell._engine import (CELL_HEIGHT, CELL_WIDTH, DEFAULT_ROAD, FEATURE_NAMES, _feature_rows, _is_container,
+                              _sample_items, cell, list_pictures)
 
 
 class SourcesFailed(Exception):

@@ -312,6 +312,46 @@ def test_names_that_are_not_utf8_give_records_and_errors_that_give_the_name_back
     assert b"caf\xe9" in os.fsencode(str(raised.value))
 
 
+def test_record_dicts_have_the_keys_of_the_batch_lines_in_their_order(tmp_path, folder):
+    import containers
+    _, paths = folder
+    broken = tmp_path / "broken.bmp"
+    broken.write_bytes(b"BM cut short")
+    # A sample, one whose code names no character, one cut short.
+    levels = containers.character_levels(1, 30, 40)
+    gnt = tmp_path / "samples.gnt"
+    gnt.write_bytes(containers.gnt_sample(containers.gbk_tag("永"), 30, 40, levels)
+                    + containers.gnt_sample(b"\xff\xff", 30, 40, levels)
+                    + containers.gnt_sample(containers.gbk_tag("永"), 30, 40, levels)[:20])
+    sources = [paths[0], str(broken), str(gnt)]
+    lines, _ = batch_lines(sources)
+    records = charcell.measure_many(sources)
+    keys = [list(record) for record in records]
+    assert keys == [list(json.loads(line)) for line in lines.splitlines()]
+    assert len({tuple(k) for k in keys}) == 4  # measured, failed, a sample, an unreadable sample
+    assert [record.get("label", "-") for record in records] == ["-", "-", "永", None, "-"]
+    assert b"".join(_engine._json_line(record) for record in records) == lines
+
+
+def test_a_label_that_is_not_utf8_goes_back_into_its_line(tmp_path, folder):
+    import subprocess
+    _, paths = folder
+    labelled = os.path.join(os.fsencode(tmp_path), b"lat\xe9")
+    os.mkdir(labelled)
+    with open(paths[0], "rb") as source, open(os.path.join(labelled, b"a.bmp"), "wb") as f:
+        f.write(source.read())
+    with open(os.path.join(labelled, b"b.bmp"), "wb") as f:
+        f.write(b"BM cut short")
+    run = subprocess.run([os.environ["CHARCELL_CLI"], "batch", "--label-from-folder", "--jsonl", "-", labelled],
+                         capture_output=True, timeout=120)
+    lines = run.stdout.splitlines(keepends=True)
+    assert len(lines) == 2
+    for line in lines:
+        record = json.loads(line)
+        assert record["label"] == "lat\udce9"
+        assert _engine._json_line(record) == line
+
+
 def test_ctrl_c_stops_measure_many_within_a_fraction_of_a_second(tmp_path):
     import signal
     import subprocess
