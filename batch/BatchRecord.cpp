@@ -101,9 +101,10 @@ void AppendJsonMembers(std::string& out, const BatchRecord& record, Which which)
 }
 
 // A CSV file is UTF-8 text, so a byte that is not part of well-formed UTF-8
-// is written as \xNN, and a backslash as \\ to keep that reversible:
-// codecs.escape_decode(field.encode())[0] gives back the bytes.
-std::string CsvText(std::string_view text) {
+// is written as \xNN; in text that names files, a backslash as \\ to keep
+// that reversible: codecs.escape_decode(field.encode())[0] gives back the
+// bytes.
+std::string CsvText(std::string_view text, bool namesFiles) {
   std::string escaped;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = Utf8SequenceLength(text, i);
@@ -113,7 +114,7 @@ std::string CsvText(std::string_view text) {
       escaped += kHex[byte >> 4];
       escaped += kHex[byte & 15];
     } else {
-      if (text[i] == '\\') escaped += '\\';
+      if (namesFiles && text[i] == '\\') escaped += '\\';
       escaped.append(text, i, length);
       i += length;
     }
@@ -121,8 +122,8 @@ std::string CsvText(std::string_view text) {
   return escaped;
 }
 
-void AppendCsvField(std::string& out, std::string_view raw) {
-  const std::string text = CsvText(raw);
+void AppendCsvField(std::string& out, std::string_view raw, bool namesFiles) {
+  const std::string text = CsvText(raw, namesFiles);
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
     out += text;
     return;
@@ -154,7 +155,7 @@ void AppendCsvColumns(std::string& out, const RecordField& field, const FieldVal
   if (const auto* number = std::get_if<long long>(&value)) {
     AppendNumber(out, *number);
   } else if (const auto* text = std::get_if<std::string_view>(&value)) {
-    AppendCsvField(out, *text);
+    AppendCsvField(out, *text, field.csvNamesFiles);
   } else if (const auto* steps = std::get_if<std::span<const std::int32_t>>(&value)) {
     out += "\"c";
     for (const auto step : *steps) out += static_cast<char>('0' + step);

@@ -67,9 +67,11 @@ void CheckOutputs(const std::vector<std::pair<std::string, std::string>>& output
       // An input not there yet would be the output once it is made.
       if (SameOutput(name, input)) throw UsageError(option + " names an input: " + name);
       // Made or not yet, such a file would be searched out and measured as
-      // one of the run's own pictures.
-      if (name != "-" && std::filesystem::is_directory(input, error) && LooksLikePictureName(name) &&
-          Inside(name, input))
+      // one of the run's own pictures. Whether the name is a picture's is
+      // asked last: for names no built-in reader knows, it asks Qt's
+      // readers, which loads Qt into a run that never needs it.
+      if (name != "-" && std::filesystem::is_directory(input, error) && Inside(name, input) &&
+          LooksLikePictureName(name))
         throw UsageError(option + " names a picture of the input folder " + input + ": " + name);
     }
   }

@@ -45,6 +45,10 @@ struct RecordField {
   // sample's fields last.
   int csvPlace = 0;
   std::string_view csvStem = {};  // Counts: the columns are <csvStem>0, <csvStem>1, ...
+  // Text that names files (a path, a failure's message): CSV doubles its
+  // backslashes so that its bytes come back whole. Other text, a label, is
+  // written as it is, the same as JSON and Python give it.
+  bool csvNamesFiles = false;
   std::size_t length = 0;    // Counts: how many
   FieldValue (*get)(const BatchRecord&) = nullptr;
   // Nothing for a field made from others; a Counts value is `length` long.

@@ -1,14 +1,12 @@
 #include "cli/BatchOptions.h"
 
+#include "batch/LabelMap.h"
 #include "batch/OutputCheck.h"
 #include "batch/Workers.h"
 #include "platform/Failure.h"
 #include "road/RoadWords.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
 #include <filesystem>
 
 namespace charcell {
@@ -39,19 +37,6 @@ void CheckOptions(BatchOptions& options) {
     if (!options.csv.empty()) throw UsageError("--resume continues a --jsonl FILE and cannot continue --csv");
     if (options.jsonl == "-") throw UsageError("--resume needs --jsonl FILE or --out DIR, not standard output");
   }
-}
-
-// One name a line, the first naming class 0; the file is small, read whole.
-std::vector<std::string> ReadLabelMap(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw UsageError("--label-map cannot read " + file + ": " + std::strerror(errno));
-  std::vector<std::string> names;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    names.push_back(line);
-  }
-  if (names.empty()) throw UsageError("--label-map names no class: " + file);
-  return names;
 }
 
 // The usage's option lines: the help starts in this column, and a road's

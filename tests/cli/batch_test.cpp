@@ -237,11 +237,12 @@ TEST(FeatureFolder, EveryPathGetsAFolderOfItsOwnBelowTheOutputFolder) {
       {"b/x.bmp", "b/x.bmp"},          // the folders keep a/x.bmp and b/x.bmp apart
       {"/data/set/x.bmp", "%2F/data/set/x.bmp"},  // never where data/set/x.bmp goes
       {"data/set/x.bmp", "data/set/x.bmp"},
-      {"//data/../x.bmp", "%2F/x.bmp"},
+      {"//data/../x.bmp", "%2F/data/%2E%2E/x.bmp"},  // through a link data/.. need not be /
       {"%2F/data/set/x.bmp", "%252F/data/set/x.bmp"},
       {"./a//x.bmp", "a/x.bmp"},
       {"../up/x.bmp", "%2E%2E/up/x.bmp"},
-      {"a/../../x.bmp", "%2E%2E/x.bmp"},
+      {"a/../../x.bmp", "a/%2E%2E/%2E%2E/x.bmp"},
+      {"sub/../x.bmp", "sub/%2E%2E/x.bmp"},  // never where x.bmp goes: sub may be a link
       {"...bmp", "...bmp"},
       {"100%.bmp", "100%25.bmp"},      // so that no name can pose as an escaped ".."
       {"%2E%2E/x.bmp", "%252E%252E/x.bmp"},

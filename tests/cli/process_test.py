@@ -531,6 +531,34 @@ class Containers(unittest.TestCase):
             with open(os.path.join(out, container, str(sample["index"]), "area.txt"), "rb") as f:
                 self.assertIn(rows[sample["index"]]["area"].encode(), f.read())
 
+    def test_a_label_is_the_same_in_csv_as_in_json(self):
+        """Labels are data: a backslash in one is written as it is in CSV,
+        as JSON and Python give it; only the fields that name files keep
+        their reversible escapes."""
+        import csv
+        import io
+        sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+        import containers
+        work = tempfile.mkdtemp()  # not among the container set the other tests search
+        self.addCleanup(shutil.rmtree, work)
+        labels = ["\\alpha", "a\\b\\", "\\x41", "\\\\"]
+        members = []
+        for i, label in enumerate(labels):
+            members.append(("s/%04d.bmp" % i, pictures.bmp_bytes(30, 40, pictures.character(i, 30, 40))))
+            text = label.encode() if i % 2 else json.dumps({"label": label}).encode()
+            members.append(("s/%04d.%s" % (i, "txt" if i % 2 else "json"), text))
+        shard = os.path.join(work, "back\\slash.tar")
+        with open(shard, "wb") as f:
+            f.write(containers.tar_shard(members))
+        json_records = jsonl(run(["batch", "--jsonl", "-", shard]).stdout)
+        rows = list(csv.DictReader(io.StringIO(run(["batch", "--csv", "-", shard]).stdout.decode(), newline="")))
+        self.assertEqual([r["label"] for r in json_records], labels)
+        self.assertEqual([r["label"] for r in rows], labels)
+        self.assertEqual([r["label_code"] for r in rows], [r.get("label_code", "") for r in json_records])
+        # The path still comes back whole through its escapes.
+        import codecs
+        self.assertEqual({codecs.escape_decode(r["path"].encode())[0] for r in rows}, {shard.encode()})
+
     def test_a_broken_container_keeps_the_samples_before_and_fails_the_rest_with_reasons(self):
         container = next(name for name in self.manifest if name.endswith(".gnt"))
         with open(os.path.join(self.dir, container), "rb") as f:
@@ -603,6 +631,16 @@ class Containers(unittest.TestCase):
         mapped = run(["batch", "--label-map", names, idx], cwd=self.dir)
         self.assertEqual([(r["label"], r["label_code"]) for r in jsonl(mapped.stdout)],
                          [("class " + s["label_code"], s["label_code"]) for s in self.manifest[idx]])
+        # A map as Notepad saves it: its byte-order mark is no part of class 0's name.
+        with open(names, "wb") as f:
+            f.write(b"\xef\xbb\xbf" + "".join("類 %d\r\n" % i for i in range(10)).encode())
+        marked = run(["batch", "--label-map", names, idx], cwd=self.dir)
+        self.assertEqual([r["label"] for r in jsonl(marked.stdout)],
+                         ["類 " + s["label_code"] for s in self.manifest[idx]])
+        # A file without end is refused before it fills memory.
+        endless = run(["batch", "--label-map", "/dev/zero", idx], cwd=self.dir)
+        self.assertEqual(endless.returncode, 2)
+        self.assertIn(b"--label-map /dev/zero is larger than a map of class names can be", endless.stderr)
 
 
 class QtGuiOnDemand(Pictures):
