@@ -22,7 +22,7 @@ if(TARGET charcell_python)
     else()
       set(charcell_python_dir lib/python${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}/dist-packages)
     endif()
-    file(INSTALL $<TARGET_FILE:charcell_python> ${CHARCELL_PYTHON_SOURCES}
+    file(INSTALL $<TARGET_FILE:charcell_python> ${CHARCELL_PYTHON_SOURCES} ${CHARCELL_PYTHON_PACKAGE}/_built_for.py
       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${charcell_python_dir}/charcell\")
   ")
 endif()

@@ -19,8 +19,9 @@ packages=(
   parallel python3-jsonschema dpkg
   # the installed manual pages, read with man -l
   man-db
-  # the Python module, its tests and the cluster it runs on
-  pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed
+  # the Python module, its tests and the cluster it runs on; the virtual
+  # environment that pip installs it into
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-venv
   # the data-set calls, the scikit-learn transformer and the printed-characters
   # example, which draws Traditional Chinese in the TW fonts Debian ships
   python3-pandas python3-sklearn python3-pil

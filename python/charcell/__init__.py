@@ -25,9 +25,13 @@ is kept.
 To measure on a Dask cluster of many machines, see ``charcell.dask``.
 """
 
-from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure, measure_many
-from charcell.reading import samples
-from charcell.matrices import FEATURE_NAMES, SampleInfo, SourcesFailed, cells, features, frame
+from charcell import _interpreter
+
+_interpreter.check()
+
+from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure, measure_many  # noqa: E402
+from charcell.reading import samples  # noqa: E402
+from charcell.matrices import FEATURE_NAMES, SampleInfo, SourcesFailed, cells, features, frame  # noqa: E402
 
 __all__ = ["measure", "cell", "measure_many", "list_pictures", "samples", "FEATURE_NAMES", "features", "cells",
            "frame", "SampleInfo", "SourcesFailed"]
