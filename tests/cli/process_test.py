@@ -709,7 +709,18 @@ class QtGuiOnDemand(Pictures):
 
     def test_qt_gui_is_loaded_only_for_other_kinds_of_picture_and_for_charts(self):
         out = tempfile.mkdtemp(dir=self.dir)
+        jpeg = os.path.join(out, "q.jpg")
+        run(["open", self.bmp[0], "save-jpeg", jpeg], env=bare_environment())
+        records = os.path.join(out, "records")
+        os.makedirs(records)
+        # Every kind of output a batch over BMP and JPEG files writes: records
+        # to standard output or into files (whose names are asked whether
+        # they are a picture's), CSV, feature folders.
         for args, loads in [(["batch", *self.bmp], False),
+                            (["batch", "--jsonl", os.path.join(records, "r.jsonl"), *self.bmp, jpeg], False),
+                            (["batch", "--csv", os.path.join(records, "r.csv"), "--jsonl", os.path.join(records, "r.x"),
+                              os.path.dirname(self.bmp[0]), jpeg], False),
+                            (["batch", "--out", os.path.join(records, "features"), "--csv", "-", *self.bmp], False),
                             (["open", self.bmp[0], "normalise", "threshold", "otsu", "features"], False),
                             (["batch", self.paths[0]], True),
                             (["open", self.bmp[0], "features", "save-features", out], True)]:
