@@ -23,7 +23,8 @@ are measured and added, ending with the bytes of a run never stopped.
 
 Exit status: 0 when every picture was measured, 1 when any failed, 2 for a
 usage error, 3 when the run could not finish (the scheduler went away, the
-output could not be written), 130 when stopped by Ctrl-C.
+output could not be written), 130 when stopped by Ctrl-C, 141 (quietly, as
+the batch) when the reader of standard output has gone.
 
 From Python, ``measure_bag(paths)`` gives a Dask bag of record dicts.
 """
@@ -35,6 +36,7 @@ import contextlib
 import errno
 import logging
 import os
+import signal
 import sys
 import time
 
@@ -44,6 +46,7 @@ import charcell
 from charcell import DEFAULT_ROAD, _engine
 
 CANNOT_FINISH = 3
+CLOSED_PIPE = 141
 INTERRUPTED = 130
 # Half a second to a second of one core's work on small samples
 # (bench/cluster_vs_batch.py): enough to hide a task's own cost, few enough
@@ -346,6 +349,13 @@ def main(argv=None):
         sys.stderr.write("\ncharcell.dask: stopped; %d records written\n" % progress.done)
         return INTERRUPTED
     except _OutputFailed as error:
+        if isinstance(error.__cause__, BrokenPipeError):
+            # The reader has gone (| head): end as the batch does, quietly, by
+            # the broken pipe's own signal (status 141 to a shell).
+            sys.stdout.flush = lambda: None  # nothing more can reach the reader
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+            os.kill(os.getpid(), signal.SIGPIPE)
+            return CLOSED_PIPE
         sys.stderr.write("charcell.dask: cannot write the records: %s\n" % error)
         return CANNOT_FINISH
     except Exception as error:  # the cluster's own failures: a lost scheduler, a cancelled task

@@ -320,3 +320,18 @@ def test_a_worker_without_the_module_is_named_before_anything_is_written(tmp_pat
             with contextlib.suppress(ProcessLookupError):
                 os.killpg(process.pid, 9)
             process.wait()
+
+
+def test_a_reader_that_goes_away_ends_the_run_quietly_as_the_batch(cluster, tmp_path):
+    """Piped into head: the batch's status for a closed pipe, 141, and not a
+    word on standard error."""
+    write_gnt(tmp_path / "big.gnt", 3000)
+    for command in ([CLI, "batch", "--jsonl", "-", "big.gnt"],
+                    [sys.executable, "-m", "charcell.dask", "--scheduler", cluster, "--jsonl", "-",
+                     "--samples-per-task", "200", "big.gnt"]):
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=str(tmp_path))
+        assert process.stdout.readline().startswith(b'{"path":"big.gnt"')
+        process.stdout.close()
+        error = process.stderr.read()
+        assert process.wait(timeout=120) == -signal.SIGPIPE, (command[0], error)  # 141 to a shell
+        assert b"charcell" not in error, error
