@@ -58,7 +58,7 @@ py::array_t<std::uint8_t> CellOf(WorkspacePool& pool, const py::object& source, 
   return py::array_t<std::uint8_t>({CellHeight, CellWidth}, levels.data());
 }
 
-py::list MeasureMany(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
+py::list MeasureMany(const py::object& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
                      const py::object& progress) {
   const py::list kept = SourcesOf(sources, "measure_many");
   BatchJob job{InputsOf(kept, bgr), {}, SettingsOf(road, allowGrey, jobs), {}, {}};
@@ -168,6 +168,9 @@ folder that cannot be read).)");
         "bgr"_a = false, "allow_grey"_a = false, "chain_codes"_a = false, "progress"_a = py::none(),
         "The features of many sources as charcell.features gives them: (X, labels, sources, failures), and with "
         "chain_codes=True each row's chain code as text.");
+  m.def("_sources", [](const py::object& sources) { return SourcesOf(sources, "cells"); }, "sources"_a,
+        "The sources of a call on many characters as a list: one path, one picture or a stack of them, or the "
+        "items of an iterable.");
   m.def("_is_container", [](const py::object& path) { return IsContainer(PathBytes(path)); }, "path"_a,
         "Whether the batch reads the file at path as a container of samples (by its name).");
   m.def("_plan", &PlanRun, "inputs"_a, "samples"_a, "list"_a = py::none(), "null"_a = false,

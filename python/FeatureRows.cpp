@@ -16,7 +16,7 @@ namespace py = pybind11;
 
 namespace charcell::python {
 
-py::tuple FeatureRows(const py::iterable& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
+py::tuple FeatureRows(const py::object& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
                       bool chainCodes, const py::object& progress) {
   const py::list kept = SourcesOf(sources, "features");
   const BatchSettings settings = SettingsOf(road, allowGrey, jobs);

@@ -14,7 +14,7 @@ namespace charcell::python {
 // ((path, index); for an array None and its place among the arrays),
 // failures (path, index, error); with chainCodes also each row's chain code
 // as text ("2,2,4,4"). progress as RunPythonBatch takes it.
-pybind11::tuple FeatureRows(const pybind11::iterable& sources, const std::string& road, unsigned jobs, bool bgr,
+pybind11::tuple FeatureRows(const pybind11::object& sources, const std::string& road, unsigned jobs, bool bgr,
                             bool allowGrey, bool chainCodes, const pybind11::object& progress);
 
 }  // namespace charcell::python

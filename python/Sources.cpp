@@ -42,10 +42,56 @@ BatchSettings SettingsOf(const std::string& road, bool allowGrey, unsigned jobs)
   return settings;
 }
 
-py::list SourcesOf(const py::iterable& sources, const char* call) {
-  if (py::isinstance<py::str>(sources) || py::isinstance<py::bytes>(sources))
-    throw py::type_error(std::string(call) + " takes a list of sources, not one path");
-  return py::list(sources);
+namespace {
+
+std::string ShapeText(const py::array& array) {
+  std::string text = "(";
+  for (py::ssize_t i = 0; i < array.ndim(); ++i) text += (i ? ", " : "") + std::to_string(array.shape(i));
+  return text + (array.ndim() == 1 ? ",)" : ")");
+}
+
+void CheckLevels(const py::array& array) {
+  if (array.dtype().kind() == 'u' && array.dtype().itemsize() == 1) return;
+  const std::string kind = py::str(array.dtype()).cast<std::string>();
+  const bool real = array.dtype().kind() == 'f';
+  throw py::type_error("the " + ShapeText(array) + " array is of dtype " + kind + ", not uint8: convert it with " +
+                       (real ? "(array * 255).round().astype(numpy.uint8) for levels from 0 to 1, or "
+                               "array.clip(0, 255).astype(numpy.uint8) for levels from 0 to 255"
+                             : "array.clip(0, 255).astype(numpy.uint8)"));
+}
+
+}  // namespace
+
+py::list SourcesOf(const py::handle& sources, const char* call) {
+  py::list list;
+  if (IsPath(sources)) {  // one path is one source
+    list.append(sources);
+    return list;
+  }
+  if (!py::isinstance<py::array>(sources)) {
+    if (!py::isinstance<py::iterable>(sources))
+      throw py::type_error(std::string(call) + " takes a path, an array or an iterable of them, not " +
+                           py::str(py::type::of(sources).attr("__name__")).cast<std::string>());
+    return py::list(py::reinterpret_borrow<py::object>(sources));
+  }
+  // An array is one picture when its shape can be one: (H, W), or (H, W, 3)
+  // or (H, W, 4) with its channels last; a stack of pictures along its first
+  // axis when it cannot: (N, H, W) for other widths, (N, H, W, 1|3|4).
+  const auto array = py::reinterpret_borrow<py::array>(sources);
+  const char kind = array.dtype().kind();
+  if (kind == 'U' || kind == 'S' || kind == 'O') return py::list(array);  // paths, or arrays, in an array
+  CheckLevels(array);
+  const auto ndim = array.ndim();
+  const bool colourLast = ndim >= 3 && (array.shape(ndim - 1) == 3 || array.shape(ndim - 1) == 4);
+  if (ndim == 2 || (ndim == 3 && colourLast)) {
+    list.append(array);
+    return list;
+  }
+  if (ndim == 4 && array.shape(3) == 1) return py::list(array[py::make_tuple(py::ellipsis(), 0)]);
+  if (ndim == 3 || (ndim == 4 && colourLast)) return py::list(array);
+  throw py::value_error("a " + ShapeText(array) + " array is neither one picture, (height, width) grey or "
+                        "(height, width, 3|4) colour, nor a stack of them, (count, height, width) or "
+                        "(count, height, width, 1|3|4)");
 }
 
 std::vector<BatchInput> InputsOf(const py::list& sources, bool bgr) {

@@ -22,8 +22,11 @@ std::vector<PictureStep> RoadOf(const std::string& road, bool allowGrey);
 BatchSettings SettingsOf(const std::string& road, bool allowGrey, unsigned jobs);
 
 // The sources of a call on many characters (`call`) as a list, which holds
-// the arrays while the workers read them.
-pybind11::list SourcesOf(const pybind11::iterable& sources, const char* call);
+// the arrays while the workers read them: one path is one source, an array
+// one picture or a stack of them as its shape says, anything else an
+// iterable of sources. Raises TypeError or ValueError naming the shape and
+// dtype the caller gave.
+pybind11::list SourcesOf(const pybind11::handle& sources, const char* call);
 
 std::vector<BatchInput> InputsOf(const pybind11::list& sources, bool bgr);
 

@@ -6,7 +6,7 @@ import os
 import numpy as np
 
 from charcell._engine import (CELL_HEIGHT, CELL_WIDTH, DEFAULT_ROAD, FEATURE_NAMES, _feature_rows, _is_container,
-                              _sample_items, cell, list_pictures)
+                              _sample_items, _sources, cell, list_pictures)
 
 
 class SourcesFailed(Exception):
@@ -52,18 +52,16 @@ def _labels(labels):
     return y
 
 
-def _sources_list(sources):
-    if isinstance(sources, (str, bytes, os.PathLike)):
-        raise TypeError("sources is a list of sources, not one path")
-    return sources if isinstance(sources, np.ndarray) else list(sources)
-
-
 def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise", progress=None):
     """Measure many characters and return ``(X, y, info)`` for machine learning.
 
-    sources: as measure_many takes them: picture files, folders (searched as
-      the batch searches them), containers of samples, numpy arrays, or one
-      (N, H, W) or (N, H, W, 3) array of N pictures.
+    sources: as measure_many takes them: one path or an iterable of picture
+      files, folders (searched as the batch searches them), containers of
+      samples and numpy arrays; or one array: a picture when its shape can be
+      one ((H, W), or (H, W, 3) or (H, W, 4) with its channels last), else a
+      stack of N pictures ((N, H, W), (N, H, W, 1), (N, H, W, 3) or
+      (N, H, W, 4)). For a stack of grey pictures 3 or 4 pixels wide, pass
+      list(array).
     road, jobs, allow_grey, progress: as measure_many takes them.
     errors: "raise" raises SourcesFailed listing every source that failed;
       "skip" leaves them out and lists them in ``info.failures``. A failure is
@@ -97,7 +95,7 @@ def _rows(sources, road, jobs, allow_grey, errors, chain_codes=False, progress=N
     becomes its row as it comes: the records of millions of samples are never
     held at once."""
     _check_errors(errors)
-    X, labels, rows, failures, *codes = _feature_rows(_sources_list(sources), road, jobs, allow_grey=allow_grey,
+    X, labels, rows, failures, *codes = _feature_rows(sources, road, jobs, allow_grey=allow_grey,
                                                       chain_codes=chain_codes, progress=progress)
     if failures and errors == "raise":
         raise SourcesFailed(failures)
@@ -126,7 +124,7 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise"):
     _check_errors(errors)
     stack, labels, info, failures = [], [], [], []
     array_number = 0
-    for source, listing_error in _pictures_of(_sources_list(sources)):
+    for source, listing_error in _pictures_of(_sources(sources)):
         if isinstance(source, np.ndarray):
             path, index = None, array_number
             array_number += 1

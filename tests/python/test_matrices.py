@@ -163,8 +163,38 @@ def test_nothing_measured_is_an_empty_matrix_not_an_error(broken):
     assert X.shape == (0, 147) and X.dtype == np.int32 and len(y) == 0 and len(info.failures) == 2
     stack, y, info = charcell.cells([], errors="skip")
     assert stack.shape == (0, 90, 46) and stack.dtype == np.uint8 and len(y) == 0 == len(info)
-    with pytest.raises(TypeError, match="list"):
-        charcell.features(broken[0])
+    X, y, info = charcell.features(broken[0], errors="skip")  # one path, one source
+    assert X.shape == (0, 147) and [path for path, _, _ in info.failures] == [broken[0]]
+
+
+def test_an_array_is_one_picture_when_its_shape_can_be_one(tmp_path):
+    """(40, 30, 3) is one colour picture, not 40 grey pictures of 30 x 3; a
+    stack is an array whose shape cannot be one picture, and every call
+    counts the same rows."""
+    import pathlib
+    picture = bar()
+    colour = np.stack([picture, picture, picture], axis=-1)
+    stack = np.stack([bar(), bar(across=False), WHITE])
+    cases = [
+        (picture, 1), (colour, 1), (np.dstack([colour, np.full(picture.shape, 255, np.uint8)]), 1),
+        (stack, 3), (stack[..., None], 3), (np.stack([colour] * 2), 2),
+    ]
+    for sources, rows in cases:
+        X, _, info = charcell.features(sources)
+        assert X.shape[0] == rows == len(info), sources.shape
+        assert len(charcell.measure_many(sources)) == rows, sources.shape
+        assert charcell.cells(sources)[0].shape[0] == rows, sources.shape
+    assert (charcell.features(colour)[0] == charcell.features([picture])[0]).all()
+    assert (charcell.features(stack[..., None])[0] == charcell.features(stack)[0]).all()
+    path = tmp_path / "one.bmp"
+    path.write_bytes(b"BM")
+    for one in (str(path), bytes(path), pathlib.Path(path)):
+        assert len(charcell.features(one, errors="skip")[2].failures) == 1
+    # Messages name what the caller gave.
+    with pytest.raises(ValueError, match=r"\(2, 40, 30, 2\) array"):
+        charcell.features(np.zeros((2, 40, 30, 2), np.uint8))
+    with pytest.raises(TypeError, match=r"\(3, 60, 40\) array is of dtype float64.*astype"):
+        charcell.features(stack.astype(float))
 
 
 def test_cells_are_the_cells_of_the_same_rows_as_the_features(folder):

@@ -181,8 +181,9 @@ def test_measure_many_keeps_order_and_reports_failures_as_the_batch(folder, tmp_
     assert without_path(mixed[0]) == without_path(charcell.measure(rgb))
     assert without_path(mixed[2]) == without_path(charcell.measure(rgb[..., 1]))
     assert charcell.measure_many([]) == []
-    with pytest.raises(TypeError, match="list of sources"):
-        charcell.measure_many(paths[0])  # a string is not a list of one-letter paths
+    # One path is one source, not a string of one-letter paths.
+    [one] = charcell.measure_many(paths[0])
+    assert _engine._json_line(one) == _engine._json_line(charcell.measure_many([paths[0]])[0])
 
 
 def test_measure_many_searches_folders_as_the_batch_does(folder, tmp_path):
