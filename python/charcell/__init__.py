@@ -27,7 +27,9 @@ To measure on a Dask cluster of many machines, see ``charcell.dask``.
 
 from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure, measure_many
 from charcell.reading import samples
-from charcell.matrices import FEATURE_NAMES, SampleInfo, SourcesFailed, cells, features, frame
+from charcell.matrices import (FEATURE_KINDS, FEATURE_NAMES, NORMALISATIONS, SampleInfo, SourcesFailed, cells,
+                               feature_names, features, frame)
 
-__all__ = ["measure", "cell", "measure_many", "list_pictures", "samples", "FEATURE_NAMES", "features", "cells",
+__all__ = ["measure", "cell", "measure_many", "list_pictures", "samples", "FEATURE_NAMES", "FEATURE_KINDS",
+           "NORMALISATIONS", "feature_names", "features", "cells",
            "frame", "SampleInfo", "SourcesFailed"]
