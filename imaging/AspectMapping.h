@@ -14,14 +14,16 @@ inline double AdaptiveAspect(double shortOverLong) {
 }
 
 // The sides (width, height) a box of the given sides takes in a span of
-// `span` pixels: the long side spans it, the short one AdaptiveAspect of it.
+// `span` pixels: the long side spans it, the short one AdaptiveAspect of it
+// but at least one pixel, so that a hair-thin stroke is still sampled.
 struct MappedSides {
   double width;
   double height;
 };
 inline MappedSides MapAspect(double width, double height, double span) {
-  if (width >= height) return {span, span * AdaptiveAspect(height / width)};
-  return {span * AdaptiveAspect(width / height), span};
+  const double least = std::min(1.0, span);
+  if (width >= height) return {span, std::max(span * AdaptiveAspect(height / width), least)};
+  return {std::max(span * AdaptiveAspect(width / height), least), span};
 }
 
 }  // namespace charcell

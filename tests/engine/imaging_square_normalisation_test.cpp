@@ -187,12 +187,13 @@ TEST(SquareNormalisations, PaperAOnePixelPictureAndExtremeAspectsStayFinite) {
       }
     }
   }
-  // A thin upright line keeps a thin column in the middle and spans the height.
+  // A thin upright line keeps a thin column in the middle and spans 64 / 1.15 rows (4 sigma of a uniform line).
   const FloatPlane square = NormalisedSquare(PixelRowsOf(needle), SquareNormalisation::Moment, 64);
   for (int u = 0; u < 64; ++u)
     if (u < 28 || u > 35) EXPECT_EQ(square.At(u, 32), 0.0F) << u;
-  EXPECT_GT(square.At(31, 2) + square.At(32, 2), 0.0F);
-  EXPECT_GT(square.At(31, 61) + square.At(32, 61), 0.0F);
+  EXPECT_GT(square.At(31, 6) + square.At(32, 6), 0.0F);
+  EXPECT_GT(square.At(31, 57) + square.At(32, 57), 0.0F);
+  EXPECT_EQ(square.At(31, 1) + square.At(32, 1), 0.0F);
 }
 
 TEST(SquareNormalisations, AreNamedForTheFrontEnds) {
