@@ -55,7 +55,7 @@ Measured Measure(const InputPicture& input, const BatchSettings& settings, std::
   if (!input.error.empty() || input.repeat) return measured;
   if (outcome.fromFile && (outcome.alreadySaved = AlreadySaved(settings, input))) return measured;
   if (!ws) ws = Workspace::Create();
-  outcome.record = MeasureInput(input, settings.road, *ws);
+  outcome.record = MeasureInput(input, settings.road, *ws, settings.gradient);
   if (!outcome.record.Failed() && !settings.featureFolder.empty()) measured.ws = std::move(ws);
   return measured;
 }
@@ -75,7 +75,8 @@ void SaveFeatures(const Measured& measured, const BatchSettings& settings) {
 
 }  // namespace
 
-BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws) {
+BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws,
+                         const std::optional<GradientRequest>& gradient) {
   BatchRecord record;
   if (!input.error.empty()) {  // a sample or an input that could not even be read: its failure is its record
     record.path = input.path;
@@ -84,8 +85,8 @@ BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep>
     return record;
   }
   try {
-    record = BatchRecord{input.pixels ? MeasureCharacter(ws, input.pixels(), input.path, road)
-                                      : MeasureCharacter(ws, input.ReadPath(), road),
+    record = BatchRecord{input.pixels ? MeasureCharacter(ws, input.pixels(), input.path, road, gradient)
+                                      : MeasureCharacter(ws, input.ReadPath(), road, gradient),
                          {}};
     record.path = input.path;
   } catch (const std::exception& failure) {

@@ -24,6 +24,9 @@ struct BatchSettings {
   // there is passed over (when no records tell which pictures were done).
   bool resume = false;
   bool passOverSaved = false;
+  // Beside the design's record, the normalised square and its gradient
+  // feature (the record's `gradient`); none unless asked.
+  std::optional<GradientRequest> gradient;
 };
 
 // What the batch gives for one picture, in input order.
@@ -36,7 +39,8 @@ struct BatchOutcome {
 
 // The record of one picture on the road, measured on `ws` as a worker does;
 // a failure is the record's error.
-BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws);
+BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws,
+                         const std::optional<GradientRequest>& gradient = std::nullopt);
 
 // Makes the settings' feature folder, when there is one, before the inputs
 // are searched, so that the search can tell it apart (BatchInputs' `skip`)

@@ -1,7 +1,10 @@
 #include "features/FeatureVector.h"
 
+#include "features/GradientFeature.h"
+
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace charcell {
 namespace {
@@ -37,17 +40,78 @@ void FillCounts(const FeatureInput& input, std::span<std::int32_t> row) {
   std::copy(directions.begin(), directions.end(), at);
 }
 
+// The road measures the gradient feature on its workers; the row is its copy.
+void FillGradient(const FeatureInput& input, std::span<float> row) {
+  if (input.gradient.size() != kGradientLength)
+    throw std::logic_error("the gradient features were not measured on the road");
+  std::copy(input.gradient.begin(), input.gradient.end(), row.begin());
+}
+
 constexpr std::array kFeatureSets{
-    FeatureSet{"counts", CellWidth + CellHeight + 3 + kDirections, CountNames, FillCounts},
+    FeatureSet{"counts", CellWidth + CellHeight + 3 + kDirections, CountNames, FillCounts, nullptr},
+    FeatureSet{"gradient", kGradientLength, GradientFeatureNames, nullptr, FillGradient, true},
 };
+
+const std::array<FeatureKind, 3>& Kinds() {
+  static const std::array<FeatureKind, 3> kinds{
+      FeatureKind{"design", {&kFeatureSets[0]}},
+      FeatureKind{"gradient", {&kFeatureSets[1]}},
+      FeatureKind{"both", {&kFeatureSets[0], &kFeatureSets[1]}},
+  };
+  return kinds;
+}
 
 }  // namespace
 
 std::span<const FeatureSet> FeatureSets() { return kFeatureSets; }
 
+bool FeatureKind::Counts() const {
+  return std::all_of(sets.begin(), sets.end(), [](const FeatureSet* set) { return set->Counts(); });
+}
+
+bool FeatureKind::ReadsGradient() const {
+  return std::any_of(sets.begin(), sets.end(), [](const FeatureSet* set) { return set->readsGradient; });
+}
+
+std::size_t FeatureKind::Length() const {
+  std::size_t length = 0;
+  for (const FeatureSet* set : sets) length += set->length;
+  return length;
+}
+
+std::vector<std::string> FeatureKind::Names() const {
+  std::vector<std::string> names;
+  for (const FeatureSet* set : sets) {
+    std::vector<std::string> more = set->names();
+    names.insert(names.end(), more.begin(), more.end());
+  }
+  return names;
+}
+
+std::span<const FeatureKind> FeatureKinds() { return Kinds(); }
+
+const FeatureKind* FeatureKindNamed(std::string_view name) {
+  for (const FeatureKind& kind : Kinds())
+    if (kind.name == name) return &kind;
+  return nullptr;
+}
+
 void AppendFeatureRow(const FeatureSet& set, const FeatureInput& input, std::vector<std::int32_t>& rows) {
+  if (!set.Counts()) throw std::logic_error("a set of reals has no row of counts");
   rows.resize(rows.size() + set.length);
-  set.fill(input, std::span(rows).last(set.length));
+  set.fillCounts(input, std::span(rows).last(set.length));
+}
+
+void AppendFeatureRow(const FeatureSet& set, const FeatureInput& input, std::vector<float>& rows) {
+  rows.resize(rows.size() + set.length);
+  const std::span<float> row = std::span(rows).last(set.length);
+  if (!set.Counts()) {
+    set.fillReals(input, row);
+    return;
+  }
+  std::vector<std::int32_t> counts(set.length);
+  set.fillCounts(input, counts);
+  std::transform(counts.begin(), counts.end(), row.begin(), [](std::int32_t v) { return static_cast<float>(v); });
 }
 
 }  // namespace charcell

@@ -90,6 +90,15 @@ PYBIND11_MODULE(_engine, m) {
   m.attr("CELL_WIDTH") = CellWidth;
   m.attr("CELL_HEIGHT") = CellHeight;
   m.attr("FEATURE_NAMES") = py::tuple(py::cast(DefaultFeatureSet().names()));
+  // Each kind's columns, as charcell.feature_names gives them, and the
+  // normalisations of the gradient's square, the default first.
+  py::dict kindNames;
+  for (const FeatureKind& kind : FeatureKinds()) kindNames[py::str(std::string(kind.name))] = py::tuple(py::cast(kind.Names()));
+  m.attr("_FEATURE_KIND_NAMES") = kindNames;
+  py::list normalisations;
+  for (const SquareNormalisationName& named : SquareNormalisationNames()) normalisations.append(std::string(named.name));
+  m.attr("NORMALISATIONS") = py::tuple(normalisations);
+  m.attr("DEFAULT_SQUARE_SIZE") = kDefaultSquareSize;
   m.def("measure",
         [pool](const py::object& source, const std::string& road, bool bgr, bool allowGrey) {
           return MeasureOne(*pool, source, road, bgr, allowGrey);
@@ -166,6 +175,8 @@ folder that cannot be read).)");
         "read, its reason (and the rest None) for one that could not be.");
   m.def("_feature_rows", &FeatureRows, "sources"_a, "road"_a = kDefaultRoad, "jobs"_a = 0u, py::kw_only(),
         "bgr"_a = false, "allow_grey"_a = false, "chain_codes"_a = false, "progress"_a = py::none(),
+        "kind"_a = std::string(DefaultFeatureKind().name), "normalise"_a = std::string(SquareNormalisationNames()[0].name),
+        "size"_a = kDefaultSquareSize,
         "The features of many sources as charcell.features gives them: (X, labels, sources, failures), and with "
         "chain_codes=True each row's chain code as text.");
   m.def("_sources", [](const py::object& sources) { return SourcesOf(sources, "cells"); }, "sources"_a,

@@ -2,6 +2,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "batch/FeatureRequest.h"
 #include "features/FeatureVector.h"
 #include "python/PythonBatch.h"
 #include "python/PythonErrors.h"
@@ -16,12 +17,39 @@ namespace py = pybind11;
 
 namespace charcell::python {
 
+namespace {
+
+// The rows as the records come, then X owning them.
+template <typename Value>
+struct Matrix {
+  std::unique_ptr<std::vector<Value>> rows = std::make_unique<std::vector<Value>>();
+  void Append(const FeatureKind& kind, const FeatureInput& input) {
+    for (const FeatureSet* set : kind.sets) AppendFeatureRow(*set, input, *rows);
+  }
+  py::array Array(py::ssize_t count, std::size_t length) {
+    std::vector<Value>* data = rows.get();
+    const py::capsule owner(rows.release(), [](void* held) { delete static_cast<std::vector<Value>*>(held); });
+    return py::array_t<Value>({count, static_cast<py::ssize_t>(length)}, data->data(), owner);
+  }
+};
+
+}  // namespace
+
 py::tuple FeatureRows(const py::object& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
-                      bool chainCodes, const py::object& progress) {
+                      bool chainCodes, const py::object& progress, const std::string& kindName,
+                      const std::string& normalise, int size) {
+  FeatureRequest request{};
+  try {
+    request = FeatureRequestOf(kindName, normalise, size);
+  } catch (const std::invalid_argument& bad) {
+    throw py::value_error(bad.what());
+  }
+  const FeatureKind& kind = *request.kind;
   const py::list kept = SourcesOf(sources, "features");
-  const BatchSettings settings = SettingsOf(road, allowGrey, jobs);
-  const FeatureSet& features = DefaultFeatureSet();
-  auto rows = std::make_unique<std::vector<std::int32_t>>();
+  BatchSettings settings = SettingsOf(road, allowGrey, jobs);
+  settings.gradient = request.gradient;
+  Matrix<std::int32_t> counts;
+  Matrix<float> reals;
   struct Row {
     std::optional<std::string> path, label;
     std::optional<std::size_t> index;
@@ -44,15 +72,15 @@ py::tuple FeatureRows(const py::object& sources, const std::string& road, unsign
       failed.push_back(std::move(row));
       return;
     }
-    AppendFeatureRow(features, {record.measurements, record.chainCode}, *rows);
+    const FeatureInput input{record.measurements, record.chainCode, record.gradient};
+    if (kind.Counts()) counts.Append(kind, input);
+    else reals.Append(kind, input);
     for (std::size_t i = 0; chainCodes && i < record.chainCode.size(); ++i)
       row.chainCode += (i ? "," : "") + std::to_string(record.chainCode[i]);
     measured.push_back(std::move(row));
   }, noRecords);
   const auto count = static_cast<py::ssize_t>(measured.size());
-  std::vector<std::int32_t>* data = rows.get();
-  const py::capsule owner(rows.release(), [](void* held) { delete static_cast<std::vector<std::int32_t>*>(held); });
-  const py::array_t<std::int32_t> X({count, static_cast<py::ssize_t>(features.length)}, data->data(), owner);
+  const py::array X = kind.Counts() ? counts.Array(count, kind.Length()) : reals.Array(count, kind.Length());
   const auto source = [](const Row& row) {
     return py::make_tuple(row.path ? PathText(*row.path) : py::none(),
                           row.index ? py::object(py::int_(*row.index)) : py::object(py::none()));

@@ -1,5 +1,6 @@
 #include "road/CharacterRoad.h"
 
+#include "features/GradientFeature.h"
 #include "imaging/CellPictureBinarisation.h"
 #include "imaging/ImagingCommands.h"
 #include "imaging/Otsu.h"
@@ -84,39 +85,62 @@ CharacterRecord MeasureOpened(Workspace& ws, const std::string& path, std::span<
   return record;
 }
 
+// The square and its gradient feature, when asked, from the picture as it
+// was opened.
+CharacterRecord WithGradient(CharacterRecord record, const PixelRows& opened,
+                             const std::optional<GradientRequest>& gradient) {
+  if (!gradient) return record;
+  record.square = NormalisedSquare(opened, gradient->normalisation, gradient->size);
+  record.gradient.resize(kGradientLength);
+  GradientFeature(record.square, record.gradient);
+  return record;
+}
+
+PixelRows RowsOf(const HeldPicture& picture) {
+  return std::visit([](const auto& held) { return PixelRowsOf(held); }, picture);
+}
+
 }  // namespace
 
-CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps) {
+CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps,
+                                 const std::optional<GradientRequest>& gradient) {
   if (ReadsOnlyTheCell(steps)) {
-    // The cell's resampling reads only some rows of a tall picture.
-    const auto rowsWanted = [](int height) { return ResizeSourceRows(height, CellHeight); };
+    // The cell's resampling reads only some rows of a tall picture; the
+    // gradient's square reads them all.
+    const RowsWanted rowsWanted = [](int height) { return ResizeSourceRows(height, CellHeight); };
     if (HasPictureKind(path) && PictureKindOf(path) == PictureKind::Bitmap) {
       // A 24-bit bitmap file's rows are resampled where the file holds them.
       const std::string bytes = ReadFileBytes(path);
       if (const std::optional<PixelRows> rows = StoredRowsOfBitmapFile(bytes)) {
         Bitmap cell(CellWidth, CellHeight);
         ResizeBilinear(*rows, cell);
-        return MeasureOnTheCell(ws, path, {rows->width, rows->height}, std::move(cell), steps[1].threshold);
+        return WithGradient(
+            MeasureOnTheCell(ws, path, {rows->width, rows->height}, std::move(cell), steps[1].threshold), *rows,
+            gradient);
       }
       const Bitmap picture = DecodeBitmapFile(bytes);
-      return MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold);
+      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold),
+                          PixelRowsOf(picture), gradient);
     }
-    const std::optional<Bitmap> picture = ReadPictureOnce(path, rowsWanted);
+    const std::optional<Bitmap> picture = ReadPictureOnce(path, gradient ? RowsWanted{} : rowsWanted);
     if (picture && !picture->Empty())
-      return MeasureOnTheCell(ws, path, SizeOf(*picture), CellOf(*picture), steps[1].threshold);
+      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(*picture), CellOf(*picture), steps[1].threshold),
+                          PixelRowsOf(*picture), gradient);
   }
   StartAfresh(ws);
   OpenPictureFile(ws, path);
-  return MeasureOpened(ws, path, steps);
+  const Bitmap opened = ws.Image1;
+  return WithGradient(MeasureOpened(ws, path, steps), PixelRowsOf(opened), gradient);
 }
 
 CharacterRecord MeasureCharacter(Workspace& ws, const HeldPicture& picture, const std::string& path,
-                                 std::span<const PictureStep> steps) {
+                                 std::span<const PictureStep> steps, const std::optional<GradientRequest>& gradient) {
   if (ReadsOnlyTheCell(steps) && !IsEmpty(picture))
-    return MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold);
+    return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold),
+                        RowsOf(picture), gradient);
   StartAfresh(ws);
   OpenPicture(ws, BitmapOf(picture));
-  return MeasureOpened(ws, path, steps);
+  return WithGradient(MeasureOpened(ws, path, steps), RowsOf(picture), gradient);
 }
 
 }  // namespace charcell

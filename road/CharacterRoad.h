@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/FeatureCommands.h"
+#include "imaging/SquareNormalisation.h"
 #include "platform/GreyLevels.h"
 #include "road/PictureStep.h"
 #include "workspace/Workspace.h"
@@ -21,8 +22,22 @@ struct CharacterRecord {
   std::optional<int> threshold;  // of the last binarisation on the road, if any
   Measurements measurements;
   std::vector<std::int32_t> chainCode;
+  // Beside the design's record, only when the road is asked for them
+  // (GradientRequest); empty otherwise.
+  FloatPlane square;            // the opened picture's ink, normalised
+  std::vector<float> gradient;  // the square's gradient feature, kGradientLength values
 
   friend bool operator==(const CharacterRecord&, const CharacterRecord&) = default;
+};
+
+// What the road measures beside the design's record when asked: the opened
+// picture (before any picture step) normalised as NormalisedSquare does, and
+// the gradient feature of that square. Without it the road does no more than
+// the design's.
+struct GradientRequest {
+  SquareNormalisation normalisation = SquareNormalisation::Moment;
+  int size = kDefaultSquareSize;
+  friend bool operator==(const GradientRequest&, const GradientRequest&) = default;
 };
 
 // The usual road of one character, from a fresh start: opens the picture
@@ -35,12 +50,14 @@ struct CharacterRecord {
 // files and the cell read: the counts, texts and lists and the cell of
 // WorkPlane; what the road leaves in the views and elsewhere in the planes
 // is not part of it.
-CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps);
+CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps,
+                                 const std::optional<GradientRequest>& gradient = std::nullopt);
 
 // The same road for a picture already in memory, measured as the bitmap file
 // holding its pixels would be (grey levels as the 24-bit picture they stand
 // for); `path` is only reported.
 CharacterRecord MeasureCharacter(Workspace& ws, const HeldPicture& picture, const std::string& path,
-                                 std::span<const PictureStep> steps);
+                                 std::span<const PictureStep> steps,
+                                 const std::optional<GradientRequest>& gradient = std::nullopt);
 
 }  // namespace charcell

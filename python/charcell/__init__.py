@@ -31,7 +31,9 @@ _interpreter.check()
 
 from charcell._engine import DEFAULT_ROAD, cell, list_pictures, measure, measure_many  # noqa: E402
 from charcell.reading import samples  # noqa: E402
-from charcell.matrices import FEATURE_NAMES, SampleInfo, SourcesFailed, cells, features, frame  # noqa: E402
+from charcell.matrices import (FEATURE_KINDS, FEATURE_NAMES, NORMALISATIONS, SampleInfo, SourcesFailed,  # noqa: E402
+                               cells, feature_names, features, frame)
 
-__all__ = ["measure", "cell", "measure_many", "list_pictures", "samples", "FEATURE_NAMES", "features", "cells",
+__all__ = ["measure", "cell", "measure_many", "list_pictures", "samples", "FEATURE_NAMES", "FEATURE_KINDS",
+           "NORMALISATIONS", "feature_names", "features", "cells",
            "frame", "SampleInfo", "SourcesFailed"]

@@ -5,8 +5,21 @@ import os
 
 import numpy as np
 
-from charcell._engine import (CELL_HEIGHT, CELL_WIDTH, DEFAULT_ROAD, FEATURE_NAMES, _feature_rows, _is_container,
-                              _sample_items, _sources, cell, list_pictures)
+from charcell._engine import (CELL_HEIGHT, CELL_WIDTH, DEFAULT_ROAD, DEFAULT_SQUARE_SIZE, FEATURE_NAMES,
+                              NORMALISATIONS, _FEATURE_KIND_NAMES, _feature_rows, _is_container, _sample_items,
+                              _sources, cell, list_pictures)
+
+FEATURE_KINDS = tuple(_FEATURE_KIND_NAMES)
+
+
+def feature_names(kind="design"):
+    """The names of the columns features gives for ``kind`` ("design", the
+    default, is FEATURE_NAMES; "gradient" the 512 grad_d{d}_r{r}_c{c}; "both"
+    the two in that order), as a tuple of str."""
+    try:
+        return _FEATURE_KIND_NAMES[kind]
+    except (KeyError, TypeError):
+        raise ValueError("kind must be one of %s, not %r" % (", ".join(FEATURE_KINDS), kind)) from None
 
 
 class SourcesFailed(Exception):
@@ -52,7 +65,8 @@ def _labels(labels):
     return y
 
 
-def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise", progress=None):
+def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise", progress=None, kind="design",
+             normalise="moment", size=DEFAULT_SQUARE_SIZE):
     """Measure many characters and return ``(X, y, info)`` for machine learning.
 
     sources: as measure_many takes them: one path or an iterable of picture
@@ -82,21 +96,33 @@ def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise
                              code itself differs in length from character to
                              character, so it has no place in a matrix; frame
                              gives it as text.
+    kind: "design" (the default, the matrix above), "gradient" or "both".
+      "gradient" gives an (N, 512) float32 matrix of the eight-direction
+      gradient feature of the picture's ink normalised into a square
+      (docs/features.md), its columns feature_names("gradient"); "both" the
+      design's 147 columns (as float32, exact) then the 512, an (N, 659)
+      float32 matrix. The road's record is the same whichever kind is asked.
+    normalise: how the gradient's square is made: "moment" (the default),
+      "line-density" or "cell" (the design's 46 x 90 cell); size: the
+      square's side, 8 to 1024 (64 by default; not used by "cell").
     y: a numpy object array of each sample's label (a str), None where a
       source carries no label (a picture file, an array).
     info: a SampleInfo, the (path, index) of each row.
     """
-    return _rows(sources, road, jobs, allow_grey, errors, progress=progress)
+    return _rows(sources, road, jobs, allow_grey, errors, progress=progress, kind=kind, normalise=normalise,
+                 size=size)
 
 
-def _rows(sources, road, jobs, allow_grey, errors, chain_codes=False, progress=None):
+def _rows(sources, road, jobs, allow_grey, errors, chain_codes=False, progress=None, kind="design",
+          normalise="moment", size=DEFAULT_SQUARE_SIZE):
     """X, y and info of the sources (and the chain codes as text), raising
     SourcesFailed for any failure unless errors is "skip". Each record
     becomes its row as it comes: the records of millions of samples are never
     held at once."""
     _check_errors(errors)
     X, labels, rows, failures, *codes = _feature_rows(sources, road, jobs, allow_grey=allow_grey,
-                                                      chain_codes=chain_codes, progress=progress)
+                                                      chain_codes=chain_codes, progress=progress, kind=kind,
+                                                      normalise=normalise, size=int(size))
     if failures and errors == "raise":
         raise SourcesFailed(failures)
     return (X, _labels(labels), SampleInfo(rows, failures), *codes)

@@ -1,6 +1,7 @@
 // The feature sets' rows and the names of their columns.
 
 #include "features/FeatureVector.h"
+#include "features/GradientFeature.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ namespace {
 TEST(FeatureSets, EachNamesEveryValueOfItsRowOnceAndFillsJustItsRow) {
   Measurements m;
   const std::vector<std::int32_t> chain = {0, 0, 2, 7, 4, 4, 4};
+  std::vector<float> gradient(kGradientLength);
+  std::iota(gradient.begin(), gradient.end(), 0.5F);
   std::set<std::string_view> setNames;
   for (const FeatureSet& set : FeatureSets()) {
     SCOPED_TRACE(std::string(set.name));
@@ -23,9 +26,9 @@ TEST(FeatureSets, EachNamesEveryValueOfItsRowOnceAndFillsJustItsRow) {
     const std::vector<std::string> names = set.names();
     EXPECT_EQ(names.size(), set.length);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    std::vector<std::int32_t> rows = {-1, -2};
-    AppendFeatureRow(set, {m, chain}, rows);
-    AppendFeatureRow(set, {m, chain}, rows);
+    std::vector<float> rows = {-1, -2};
+    AppendFeatureRow(set, {m, chain, gradient}, rows);
+    AppendFeatureRow(set, {m, chain, gradient}, rows);
     ASSERT_EQ(rows.size(), 2 + 2 * set.length);
     EXPECT_EQ(rows[0], -1);
     EXPECT_EQ(rows[1], -2);
@@ -60,6 +63,40 @@ TEST(FeatureSets, TheDefaultSetsCountsStandUnderTheirNames) {
   const std::map<int, int> steps = {{0, 2}, {2, 1}, {4, 3}, {7, 1}};
   for (int d = 0; d < 8; ++d)
     EXPECT_EQ(value.at("direction_" + std::to_string(d)), steps.contains(d) ? steps.at(d) : 0) << d;
+}
+
+// The kinds the front ends name: the design's counts alone unless asked, the
+// gradient's reals, or both in that order; a kind's row is its sets' rows.
+TEST(FeatureKinds, TheDesignComesFirstAndBothJoinsTheTwoSets) {
+  EXPECT_EQ(DefaultFeatureKind().name, "design");
+  EXPECT_EQ(DefaultFeatureKind().Names(), DefaultFeatureSet().names());
+  EXPECT_TRUE(DefaultFeatureKind().Counts());
+  EXPECT_FALSE(DefaultFeatureKind().ReadsGradient());
+  const FeatureKind* gradient = FeatureKindNamed("gradient");
+  const FeatureKind* both = FeatureKindNamed("both");
+  ASSERT_TRUE(gradient && both);
+  EXPECT_EQ(FeatureKindNamed("counts"), nullptr);
+  EXPECT_FALSE(gradient->Counts());
+  EXPECT_TRUE(both->ReadsGradient());
+  EXPECT_EQ(gradient->Names(), GradientFeatureNames());
+  std::vector<std::string> joined = DefaultFeatureSet().names();
+  for (const std::string& name : GradientFeatureNames()) joined.push_back(name);
+  EXPECT_EQ(both->Names(), joined);
+  EXPECT_EQ(both->Length(), joined.size());
+
+  Measurements m;
+  m.area = 17;
+  std::vector<float> values(kGradientLength);
+  std::iota(values.begin(), values.end(), 0.25F);
+  std::vector<float> row;
+  for (const FeatureSet* set : both->sets) AppendFeatureRow(*set, {m, {}, values}, row);
+  ASSERT_EQ(row.size(), both->Length());
+  EXPECT_EQ(row[CellWidth + CellHeight + 2], 17.0F);  // area
+  EXPECT_TRUE(std::equal(values.begin(), values.end(), row.end() - kGradientLength));
+  // Reals have no row of counts, nor a gradient row a road that was not asked for it.
+  std::vector<std::int32_t> counts;
+  EXPECT_THROW(AppendFeatureRow(*gradient->sets.front(), {m, {}, values}, counts), std::logic_error);
+  EXPECT_THROW(AppendFeatureRow(*gradient->sets.front(), {m, {}}, row), std::logic_error);
 }
 
 }  // namespace
