@@ -25,7 +25,12 @@ class PictureDialog : public QFileDialog {
 
   std::optional<FileChoice> Execute();
 
+  // The detail view's columns of the files' sizes and kinds.
+  static constexpr int kSizeColumn = 1;
+  static constexpr int kTypeColumn = 2;
+
  private:
+  void showEvent(QShowEvent* event) override;
   void ShowPreview(const QString& path);
   void DecodePreview(const QString& path);
   void PreviewDecoded();
@@ -34,6 +39,7 @@ class PictureDialog : public QFileDialog {
   QFutureWatcher<QImage> decoding_;
   std::optional<QString> decodingPath_;  // the file being decoded, if any
   QString wantedPath_;                   // the file the preview should show
+  bool widened_ = false;
 };
 
 }  // namespace charcell

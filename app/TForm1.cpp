@@ -5,7 +5,7 @@
 #include "app/PictureNotOpened.h"
 #include "app/ScreenPlace.h"
 #include "app/ShownPicture.h"
-#include "app/ZoomView.h"
+#include "app/WindowMessages.h"
 #include "app/ZoomWindow.h"
 #include "features/FeatureCharts.h"
 #include "features/FeatureCommands.h"
@@ -364,10 +364,10 @@ void TForm1::Dispatch(const std::function<void()>& handler) {
   } catch (const MissingPicture& warning) {
     ui_.ShowMessage(warning.what());  // the command did nothing
   } catch (const PictureNotOpened& failure) {
-    fail(ErrorBoxText(failure.what()) + "\n" + failure.path);
+    fail(WindowErrorText(failure.what()) + "\n" + failure.path);
     return;
   } catch (const std::exception& failure) {
-    fail(ErrorBoxText(failure.what()));
+    fail(WindowErrorText(failure.what()));
     return;
   }
   ShowPictures();
@@ -434,8 +434,14 @@ void TForm1::OpenPicture(const QString& path) {
   Dispatch([this, path] { OpenChoice(FileChoice{path.toStdString(), kAllPicturesEntry}); });
 }
 
-void TForm1::OpenArguments(const QStringList& arguments) {
-  if (arguments.size() > 1) OpenPicture(arguments[1]);
+void TForm1::OpenPictures(const QStringList& pictures) {
+  if (pictures.isEmpty()) return;
+  OpenPicture(pictures.front());
+  if (pictures.size() == 1) return;
+  QStringList others;
+  for (qsizetype i = 1; i < pictures.size(); ++i) others << QFileInfo(pictures[i]).fileName();
+  panels_[ReportPanel]->setText(
+      QString("一次只開一個圖，另外 %1 個沒有開啟：%2").arg(others.size()).arg(others.join("、")));
 }
 
 // A picture read into the planes starts afresh: nothing shown of the
@@ -471,7 +477,6 @@ void TForm1::ClearResults() {
   ShowLastOperation("");
   normalised_ = false;
   binarisedAt_.reset();
-  panels_[PixelPanel]->clear();
   panels_[ReportPanel]->clear();
 }
 
@@ -522,7 +527,6 @@ void TForm1::PlaceZoomWindow() {
 void TForm1::ShowZoom(int view) {
   if (zoom_ == nullptr) {
     zoom_ = new ZoomWindow(this);
-    connect(zoom_->view(), &ZoomView::PixelHovered, panels_[PixelPanel], &QLabel::setText);
     zoom_->show();
     PlaceZoomWindow();
   }

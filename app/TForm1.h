@@ -47,16 +47,17 @@ class TForm1 : public QMainWindow {
   // Opens the picture as "開圖" does under "All": from the command line, a
   // drop or the recent pictures.
   void OpenPicture(const QString& path);
-  // The program's arguments: the first after the program's name, if any, is
-  // a picture to open.
-  void OpenArguments(const QStringList& arguments);
+  // The pictures named on the command line: the first is opened, as the
+  // open dialog opens one picture; the status bar names the others, which
+  // are not.
+  void OpenPictures(const QStringList& pictures);
   // The zoom window on view 1, 2 or 3, opened by a click on the view.
   void ShowZoom(int view);
   ZoomWindow* zoomWindow() const { return zoom_; }
   WindowSettings& settings() { return settings_; }
   // The status bar's panels: picture, size, threshold, the last command's
-  // time, the pixel under the mouse in the zoom window, the last report.
-  enum Panel { PicturePanel, SizePanel, ThresholdPanel, TimePanel, PixelPanel, ReportPanel };
+  // time, the last report.
+  enum Panel { PicturePanel, SizePanel, ThresholdPanel, TimePanel, ReportPanel };
   QLabel* statusPanel(Panel panel) const { return panels_[panel]; }
   // The widget the design's controls sit on, at the design's size; the
   // central widget scrolls it when the window is smaller.
@@ -191,7 +192,7 @@ class TForm1 : public QMainWindow {
   bool normalised_ = false;
   std::optional<int> binarisedAt_;
   double lastCommandMs_ = -1;
-  std::array<QLabel*, 6> panels_{};
+  std::array<QLabel*, 5> panels_{};
 };
 
 }  // namespace charcell

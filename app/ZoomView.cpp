@@ -15,7 +15,7 @@ QString PixelText(const QImage& picture, int x, int y) {
 
 ZoomView::ZoomView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
-  setToolTip("滾輪放大縮小；滑鼠所在的點的位置與值顯示在狀態列");
+  setToolTip("滾輪放大縮小；滑鼠所在的點的位置與值顯示在下方的狀態列");
 }
 
 void ZoomView::SetPicture(const QImage& picture) {
@@ -25,8 +25,9 @@ void ZoomView::SetPicture(const QImage& picture) {
 
 void ZoomView::SetFactor(double factor) {
   factor_ = std::clamp(factor, kMinFactor, kMaxFactor);
-  resize((picture_.size() * factor_).expandedTo(QSize(1, 1)));
-  setMinimumSize(size());
+  // Fixed, not a minimum: a step out has to shrink the view as much as a step
+  // in grew it, or the picture is stretched over the larger size.
+  setFixedSize((picture_.size() * factor_).expandedTo(QSize(1, 1)));
   update();
 }
 
@@ -51,9 +52,13 @@ void ZoomView::wheelEvent(QWheelEvent* event) {
   emit ZoomedAbout(spot, pointer);
 }
 
+// The picture is drawn over the whole view, whose sides are rounded to whole
+// pixels below a factor of one: the pixel drawn under the pointer is found
+// from the view's size, not from the factor.
 void ZoomView::mouseMoveEvent(QMouseEvent* event) {
-  const int x = static_cast<int>(event->position().x() / factor_);
-  const int y = static_cast<int>(event->position().y() / factor_);
+  if (picture_.isNull()) return;
+  const auto x = static_cast<int>(event->position().x() * picture_.width() / width());
+  const auto y = static_cast<int>(event->position().y() * picture_.height() / height());
   if (picture_.valid(x, y)) emit PixelHovered(PixelText(picture_, x, y));
 }
 

@@ -7,8 +7,9 @@ namespace charcell {
 
 // A picture magnified pixel for pixel (or, when large, scaled down smoothly),
 // with a grid between the pixels once they are large enough to tell apart.
-// The wheel doubles and halves the factor about the pointer; the pixel under
-// the mouse is reported as it moves.
+// The view is always the picture's size times the factor. The wheel doubles
+// and halves the factor about the pointer; the pixel under the mouse is
+// reported as it moves.
 class ZoomView : public QWidget {
   Q_OBJECT
  public:

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,6 +17,13 @@ namespace {
 
 constexpr int kFirstSide = 400;
 
+// A whole factor that brings the picture near the first side, or for a
+// picture larger than that, the one that fits it into it.
+double FirstFactor(QSize picture) {
+  const int longer = std::max(picture.width(), picture.height());
+  return longer > kFirstSide ? double(kFirstSide) / longer : double(kFirstSide / longer);
+}
+
 }  // namespace
 
 ZoomWindow::ZoomWindow(QWidget* parent)
@@ -24,7 +32,9 @@ ZoomWindow::ZoomWindow(QWidget* parent)
       scroll_(new QScrollArea(this)),
       view_(new ZoomView),
       levelsCaption_(new QLabel("格子的灰階分布", this)),
-      histogram_(new GreyHistogram(this)) {
+      histogram_(new GreyHistogram(this)),
+      statusBar_(new QStatusBar(this)),
+      pixelReadout_(new QLabel(this)) {
   setWindowTitle("放大檢視");
   scroll_->setWidget(view_);
   scroll_->setBackgroundRole(QPalette::Dark);
@@ -34,21 +44,32 @@ ZoomWindow::ZoomWindow(QWidget* parent)
   layout->addWidget(scroll_, 1);
   layout->addWidget(levelsCaption_);
   layout->addWidget(histogram_);
+  statusBar_->setSizeGripEnabled(false);
+  statusBar_->addWidget(pixelReadout_, 1);
+  layout->addWidget(statusBar_);
   resize(520, 640);
   connect(view_, &ZoomView::ZoomedAbout, this, &ZoomWindow::KeepUnderPointer);
+  connect(view_, &ZoomView::PixelHovered, pixelReadout_, &QLabel::setText);
+}
+
+void ZoomWindow::ShowCaption(const QString& viewName, const QImage& picture) {
+  caption_->setText(QString("%1：%2 x %3").arg(viewName).arg(picture.width()).arg(picture.height()));
+  pixelReadout_->clear();
 }
 
 void ZoomWindow::UpdatePicture(const QString& viewName, const QImage& picture) {
-  caption_->setText(QString("%1：%2 x %3").arg(viewName).arg(picture.width()).arg(picture.height()));
+  if (picture.size() != view_->picture().size()) {
+    ShowPicture(viewName, picture);
+    return;
+  }
+  ShowCaption(viewName, picture);
   view_->SetPicture(picture);
 }
 
 void ZoomWindow::ShowPicture(const QString& viewName, const QImage& picture) {
-  UpdatePicture(viewName, picture);
-  if (!picture.isNull()) {
-    const int longer = std::max(picture.width(), picture.height());
-    view_->SetFactor(longer > kFirstSide ? double(kFirstSide) / longer : double(kFirstSide / longer));
-  }
+  ShowCaption(viewName, picture);
+  view_->SetPicture(picture);
+  if (!picture.isNull()) view_->SetFactor(FirstFactor(picture.size()));
 }
 
 void ZoomWindow::ShowGreyLevels(const QString& caption, const GreyLevelCounts& counts, std::optional<int> threshold,

@@ -1,32 +1,44 @@
 #include "app/QtUi.h"
 #include "app/TForm1.h"
-#include "platform/Failure.h"
+#include "app/WindowArguments.h"
+#include "app/WindowLanguage.h"
+#include "app/WindowMessages.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSettings>
 #include <QTranslator>
 
-namespace {
-
-// Qt's own texts (the file dialogs, the message boxes' buttons) in the
-// window's language, when Qt's translations are installed.
-void LoadQtTranslations(QApplication& app, QTranslator& translator) {
-  const QLocale traditionalChinese(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
-  QLocale::setDefault(traditionalChinese);
-  if (translator.load(traditionalChinese, "qt", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&translator);
-}
-
-}  // namespace
+#include <iostream>
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // Before QApplication, which needs a display: --help and a wrong option
+  // are answered on a terminal that has none.
+  const charcell::WindowArguments arguments = charcell::ReadWindowArguments({argv + 1, argv + argc});
+  switch (arguments.action) {
+    case charcell::WindowArguments::Action::Help:
+      std::cout << charcell::WindowUsage();
+      return 0;
+    case charcell::WindowArguments::Action::Version:
+      std::cout << charcell::WindowVersion();
+      return 0;
+    case charcell::WindowArguments::Action::Usage:
+      std::cerr << "charcell: " << arguments.problem << " (charcell --help lists the options)\n";
+      return 2;
+    case charcell::WindowArguments::Action::OpenWindow:
+      break;
+  }
+  // Qt is handed its own options alone, so that no picture's name is taken
+  // for one of them.
+  std::vector<char*> qtArguments{argv[0]};
+  std::vector<std::string> qtOptions = arguments.qtOptions;
+  for (std::string& option : qtOptions) qtArguments.push_back(option.data());
+  qtArguments.push_back(nullptr);
+  int qtArgumentCount = static_cast<int>(qtArguments.size()) - 1;
+  QApplication app(qtArgumentCount, qtArguments.data());
   QApplication::setApplicationName("charcell");
   QApplication::setOrganizationName("charcell");
   QTranslator translator;
-  LoadQtTranslations(app, translator);
+  charcell::SpeakTraditionalChinese(app, translator);
   QSettings settings;
   auto workspace = charcell::Workspace::Create();
   charcell::QtUi ui;
@@ -34,10 +46,12 @@ int main(int argc, char** argv) {
     charcell::TForm1 form(*workspace, ui, {}, &settings);
     ui.SetParent(&form);
     form.show();
-    form.OpenArguments(QApplication::arguments());
+    QStringList pictures;
+    for (const std::string& picture : arguments.pictures) pictures << QString::fromLocal8Bit(picture);
+    form.OpenPictures(pictures);
     QApplication::exec();
   } catch (const std::exception& failure) {
-    ui.ShowError(charcell::ErrorBoxText(failure.what()));
+    ui.ShowError(charcell::WindowErrorText(failure.what()));
   }
   return 0;
 }

@@ -17,8 +17,10 @@ packages=(
   # what the tests alone use: the batch's GNU parallel pipeline, the record schema, and
   # the Debian package they unpack
   parallel python3-jsonschema dpkg
-  # the installed manual pages, read with man -l
-  man-db
+  # the installed manual pages, read with man -l, and the desktop entry's check
+  man-db desktop-file-utils
+  # the window's screenshots in docs/, taken under a virtual X server
+  xvfb xauth
   # the Python module, its tests and the cluster it runs on; the virtual
   # environment that pip installs it into
   pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-venv

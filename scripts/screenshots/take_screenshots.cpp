@@ -1,19 +1,30 @@
 // Takes the window's screenshots in docs/ from the real window, driven as a
 // user drives it: it draws its pictures, opens them, presses the buttons and
 // grabs what the window shows. Run by scripts/screenshots.sh under Xvfb.
+#include "app/PictureDialog.h"
 #include "app/QtUi.h"
 #include "app/TForm1.h"
+#include "app/WindowLanguage.h"
+#include "app/ZoomView.h"
 #include "app/ZoomWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <memory>
@@ -85,6 +96,8 @@ struct ShownWindow {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QTranslator translator;
+  charcell::SpeakTraditionalChinese(app, translator);
   if (argc != 2) {
     std::fprintf(stderr, "usage: take_screenshots FOLDER\n");
     return 2;
@@ -132,6 +145,8 @@ int main(int argc, char** argv) {
   // The zoom window on the cell, with its grey levels: the threshold the
   // cell was binarised at in red, Otsu's proposal for those levels in blue;
   // "Otsu" pressed before binarising, as it weighs the second view's picture.
+  // The wheel turned in once and out twice, and the mouse over a pixel of
+  // the stroke, which the zoom window's status bar names.
   {
     ShownWindow shown;
     TForm1& form = shown.form;
@@ -140,8 +155,42 @@ int main(int argc, char** argv) {
     form.Button5->click();
     form.ScrollBar1->setValue(110);
     form.ShowZoom(2);
+    charcell::ZoomView* view = form.zoomWindow()->view();
+    for (const int notches : {1, -1, -1}) {
+      const QPointF at(1, 1);
+      QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view, &wheel);
+    }
+    const QPointF pixel((23 + 0.5) * view->factor(), (45 + 0.5) * view->factor());
+    QMouseEvent move(QEvent::MouseMove, pixel, view->mapToGlobal(pixel), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
     Settle();
     written &= Write(SideBySide(form, *form.zoomWindow()), folder, "window-zoom-histogram.png");
+  }
+  // The open dialog on a folder of scans of about a megabyte each: the sizes
+  // and the kinds shown whole, beside the preview of the chosen one.
+  {
+    QTemporaryDir scans;
+    const QImage scan = CharacterPhoto(600, 580, "永", 500);
+    for (const char* name : {"scan-0001.bmp", "scan-0002.bmp", "scan-0003.bmp"}) Save(scan, scans, name);
+    Save(CharacterPhoto(160, 240, "字", 150), scans, "character.png");
+    charcell::PictureDialog dialog(charcell::PictureDialog::Kind::Open, nullptr);
+    dialog.setViewMode(QFileDialog::Detail);
+    QEventLoop listed;
+    QObject::connect(dialog.findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded, &listed,
+                     &QEventLoop::quit);
+    QTimer::singleShot(5000, &listed, &QEventLoop::quit);
+    dialog.setDirectory(scans.path());
+    dialog.show();
+    listed.exec();
+    // A click on the file: it becomes the current one, and the preview shows it.
+    auto* details = dialog.findChild<QTreeView*>("treeView");
+    const QModelIndex chosen = dialog.findChild<QFileSystemModel*>()->index(scans.filePath("scan-0001.bmp"));
+    if (details != nullptr) details->setCurrentIndex(chosen);
+    QThreadPool::globalInstance()->waitForDone();
+    Settle();
+    written &= Write(dialog.grab().toImage(), folder, "window-open-dialog.png");
   }
   return written ? 0 : 1;
 }

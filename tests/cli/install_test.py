@@ -45,7 +45,7 @@ class Installed(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(features, "X.bmp")))
         self.assertTrue(os.access(os.path.join(prefix, "bin", "charcell"), os.X_OK))
         desktop = open(os.path.join(prefix, "share", "applications", "charcell.desktop")).read()
-        self.assertIn("\nExec=charcell\n", desktop)
+        self.assertIn("\nExec=charcell %f\n", desktop)
         self.assertIn("\nIcon=charcell\n", desktop)
         self.assertTrue(os.path.isfile(os.path.join(prefix, "share", "icons", "hicolor", "scalable", "apps",
                                                     "charcell.svg")))

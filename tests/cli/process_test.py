@@ -1,18 +1,21 @@
-"""The command line as users run it: the real charcell-cli, real pipes, real
-files and exit statuses. Run by CTest with CHARCELL_CLI, CHARCELL_SOURCE and
-CHARCELL_VERSION in the environment."""
+"""The command line as users run it: the real charcell-cli and the window's
+charcell, real pipes, real files and exit statuses. Run by CTest with
+CHARCELL_CLI, CHARCELL_BUILD, CHARCELL_SOURCE and CHARCELL_VERSION in the
+environment."""
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.environ["CHARCELL_SOURCE"], "tests", "support"))
 import pictures  # noqa: E402
 
 CLI = os.environ["CHARCELL_CLI"]
+WINDOW = os.path.join(os.environ["CHARCELL_BUILD"], "charcell")
 SOURCE = os.environ["CHARCELL_SOURCE"]
 VERSION = os.environ["CHARCELL_VERSION"]
 
@@ -23,7 +26,8 @@ def run(args, stdin=b"", env=None, cwd=None):
 
 def bare_environment():
     """The environment of cron or CI as root: no display, no runtime folder."""
-    env = {k: v for k, v in os.environ.items() if k not in ("XDG_RUNTIME_DIR", "DISPLAY", "QT_QPA_PLATFORM")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     return env
 
 
@@ -763,6 +767,73 @@ class QtGuiOnDemand(Pictures):
         self.assertEqual(charts.returncode, 1)
         self.assertTrue(charts.stderr.startswith(b"charcell-cli: Qt GUI's part of this program is missing"),
                         charts.stderr)
+
+
+class WindowCommandLine(unittest.TestCase):
+    """The window program's own words, answered on a terminal that has no
+    display, and the pictures it is handed."""
+
+    def window(self, args, env=None):
+        return subprocess.run([WINDOW, *args], capture_output=True, env=env or bare_environment(), timeout=60)
+
+    def test_version_and_help_answer_on_standard_output_without_a_display(self):
+        for args, expected in [(["--version"], "charcell %s\n" % VERSION), (["--help"], "usage: charcell "),
+                               (["-h"], "usage: charcell "), (["picture.bmp", "--help"], "usage: charcell "),
+                               (["-platform", "xcb", "--version"], "charcell %s\n" % VERSION)]:
+            with self.subTest(args=args):
+                result = self.window(args)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertTrue(result.stdout.decode().startswith(expected), result.stdout)
+        self.assertEqual(self.window(["--version"]).stdout.decode(), "charcell %s\n" % VERSION)
+
+    def test_an_unknown_option_is_a_usage_error_in_one_line(self):
+        for args, line in [(["--frobnicate"], "charcell: unknown option --frobnicate"),
+                           (["-x", "picture.bmp"], "charcell: unknown option -x"),
+                           (["picture.bmp", "--open"], "charcell: unknown option --open"),
+                           (["-platform"], "charcell: option -platform needs a value")]:
+            with self.subTest(args=args):
+                result = self.window(args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                error = result.stderr.decode()
+                self.assertEqual(error.count("\n"), 1, error)
+                self.assertTrue(error.startswith(line + " "), error)
+
+    def test_the_first_picture_named_is_opened_and_no_other(self):
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        folder = os.path.join(work, "pictures")
+        first, second = pictures.write_pictures(folder, 2, "bmp", 46, 90)
+        dashed = os.path.join(folder, "-style=fusion.bmp")
+        shutil.copy(first, dashed)
+        # Qt's own option reaches Qt; after "--" a name that Qt would take for one is a picture.
+        for run_number, (args, opened, not_opened) in enumerate([
+                (["-platform", "offscreen", first, second], first, second),
+                (["-platform", "offscreen", "--", "-style=fusion.bmp"], dashed, first)]):
+            with self.subTest(args=args):
+                env = bare_environment()
+                env["XDG_CONFIG_HOME"] = os.path.join(work, "config-%d" % run_number)
+                settings = os.path.join(env["XDG_CONFIG_HOME"], "charcell", "charcell.conf")
+                window = subprocess.Popen([WINDOW, *args], cwd=folder, env=env,
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                try:
+                    kept = ""
+                    deadline = time.monotonic() + 60
+                    while "recentPictures" not in kept and window.poll() is None and time.monotonic() < deadline:
+                        time.sleep(0.1)
+                        if os.path.exists(settings):
+                            with open(settings) as f:
+                                kept = f.read()
+                    if window.poll() is not None:
+                        self.fail("the window ended: %r" % (window.communicate(),))
+                finally:
+                    window.kill()
+                    window.communicate()
+                # QSettings quotes a value that holds "=".
+                recent = [line.split("=", 1)[1].strip('"') for line in kept.splitlines()
+                          if line.startswith("recentPictures=")]
+                self.assertEqual(recent, [opened], kept)
+                self.assertNotIn(os.path.basename(not_opened), kept)
 
 
 if __name__ == "__main__":

@@ -209,7 +209,7 @@ TEST_F(DailyUse, APngOpensByTheDialogTheArgumentAndADrop) {
   const std::pair<const char*, std::function<void()>> ways[] = {
       {"dialog, All", [&] { Open(path, 1); }},
       {"dialog, PNG entry", [&] { Open(path, 8); }},
-      {"argument", [&] { form_.OpenArguments({"charcell", QString::fromStdString(path)}); }},
+      {"argument", [&] { form_.OpenPictures({QString::fromStdString(path)}); }},
       {"drop",
        [&] {
          QMimeData data;
@@ -459,8 +459,8 @@ TEST_F(DailyUse, TheZoomWindowMagnifiesReportsThePixelAndShowsTheGreyLevels) {
   const QPointF at(20 * view->factor() + 1, 45 * view->factor() + 1);
   QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(view, &move);
-  EXPECT_EQ(form_.statusPanel(TForm1::PixelPanel)->text(), PixelText(ImageOfBitmap(ws_->Image1), 20, 45));
-  EXPECT_TRUE(form_.statusPanel(TForm1::PixelPanel)->text().startsWith("(20, 45)"));
+  EXPECT_EQ(zoom->pixelReadout()->text(), PixelText(ImageOfBitmap(ws_->Image1), 20, 45));
+  EXPECT_TRUE(zoom->pixelReadout()->text().startsWith("(20, 45)"));
 
   // The histogram counts every pixel of the cell and follows the threshold.
   const GreyHistogram* histogram = zoom->histogram();
@@ -493,6 +493,24 @@ TEST_F(DailyUse, ShortcutsTooltipsAndTheDisabledLowPassItem) {
   for (QWidget* control : std::initializer_list<QWidget*>{form_.Button1, form_.Button2, form_.Button3, form_.Button4,
                                                           form_.Button5, form_.applyOtsuButton, form_.ScrollBar1})
     EXPECT_FALSE(control->toolTip().isEmpty()) << control->metaObject()->className();
+}
+
+
+// The command line may name several pictures: the first opens, as the open
+// dialog opens one, and the status bar names the others, which do not.
+TEST_F(DailyUse, OfThePicturesNamedTheFirstOpensAndTheStatusBarNamesTheOthers) {
+  const std::string first = Save(dir_, "first.bmp", BarImage(46, 90), "BMP");
+  const std::string second = Save(dir_, "second.png", BarImage(30, 30), "PNG");
+  const std::string third = Save(dir_, "third.bmp", BarImage(20, 20), "BMP");
+  form_.OpenPictures({});
+  EXPECT_EQ(form_.windowTitle(), "Form1");
+  EXPECT_TRUE(ws_->Image1.Empty());
+  form_.OpenPictures({QString::fromStdString(first), QString::fromStdString(second), QString::fromStdString(third)});
+  EXPECT_EQ(ui_.errors, std::vector<std::string>{});
+  EXPECT_EQ(form_.windowTitle().toStdString(), first);
+  EXPECT_EQ(ws_->Image1.Width(), 46);
+  EXPECT_EQ(form_.settings().RecentPictures(), QStringList{QString::fromStdString(first)});
+  EXPECT_EQ(form_.statusPanel(TForm1::ReportPanel)->text(), "一次只開一個圖，另外 2 個沒有開啟：second.png、third.bmp");
 }
 
 }  // namespace

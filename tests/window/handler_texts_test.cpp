@@ -200,5 +200,51 @@ TEST_F(HandlerTexts, CancellingTheOpenDialogChangesNothing) {
   EXPECT_TRUE(ui_.errors.empty());
 }
 
+
+// A bitmap file of one pixel with the 12-byte header of the oldest kind,
+// which holds no 16-bit pixels.
+std::string CoreHeaderBitmapOf16Bits() {
+  std::string bytes = "BM";
+  const auto put = [&](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(30, 4), put(0, 4), put(26, 4);                        // file size, reserved, pixels' offset
+  put(12, 4), put(1, 2), put(1, 2), put(1, 2), put(16, 2);  // header size, width, height, planes, bits
+  put(0, 4);                                                // the pixel, padded
+  return bytes;
+}
+
+// The error box speaks the window's language: the messages of the program's
+// own making are in Traditional Chinese, and so are the reasons it adds to
+// the platform's sentences, which stay word for word.
+TEST_F(HandlerTexts, TheErrorBoxSaysTheProgramsOwnMessagesInTraditionalChinese) {
+  const auto in = [&](const std::string& name) { return (dir_ / name).string(); };
+  struct Case {
+    std::string name, bytes, box;
+  };
+  const Case cases[] = {
+      {"empty.bmp", "", "Bitmap image is not valid. (檔案是空的)\n" + in("empty.bmp")},
+      {"old.bmp", CoreHeaderBitmapOf16Bits(),
+       "Bitmap image is not valid. (12 位元組的標頭配上每點 16 位元)\n" + in("old.bmp")},
+      {"noise.png", "no picture at all", "檔案 " + in("noise.png") + " 不是圖：沒有一種讀取器認得它的內容。"},
+      {"100%1 %2.png", "no picture at all", "檔案 " + in("100%1 %2.png") + " 不是圖：沒有一種讀取器認得它的內容。"},
+      {"drawing.emf", "", "本程式不能顯示中繼檔 (.emf、.wmf) 的圖。\n" + in("drawing.emf")},
+      // The platform's own words.
+      {"notes.txt", "", "Unknown picture file extension (.txt)\n" + in("notes.txt")},
+      {"cut.jpg", "\xFF\xD8\xFF", "Premature end of JPEG file.\n" + in("cut.jpg")},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(in(c.name), c.bytes);
+    ui_.openAnswers.push_back(FileChoice{in(c.name), 1});
+    form_.N2->trigger();
+    ASSERT_EQ(ui_.errors.size(), 1u) << c.name;
+    EXPECT_EQ(ui_.errors.front(), c.box);
+    ui_.errors.clear();
+  }
+  ui_.openAnswers.push_back(FileChoice{in("missing.bmp"), 1});
+  form_.N2->trigger();
+  EXPECT_EQ(ui_.errors, std::vector<std::string>{"Cannot open file " + in("missing.bmp") + ": No such file or directory."});
+}
+
 }  // namespace
 }  // namespace charcell

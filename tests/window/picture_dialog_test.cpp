@@ -8,13 +8,17 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace charcell {
@@ -107,6 +111,47 @@ TEST_F(PreviewTest, ShowsOnlyTheLastFileChosen) {
     Choose(c.last);
     Settle();
     EXPECT_EQ(Shown(), c.shown) << c.last.toStdString();
+  }
+}
+
+
+// A folder of pictures of about a megabyte, the size whose text Qt's column
+// cut to "1,0…KiB": in both dialogs, shown, every column of the detail view
+// shows its texts whole (short names here, as a longer one is cut as in any
+// file dialog), and side by side, without scrolling.
+TEST(PictureDialogRoom, TheDetailViewShowsEveryColumnWhole) {
+  TempDir dir;
+  for (const char* name : {"scan-0001.bmp", "scan-0002.jpg", "scan-0003.jpeg"})
+    WriteFileBytes(dir / name, std::string(1023 * 1024 + 1000, 'x'));
+  for (const auto kind : {PictureDialog::Kind::Open, PictureDialog::Kind::Save}) {
+    SCOPED_TRACE(kind == PictureDialog::Kind::Open ? "the open dialog" : "the save dialog");
+    PictureDialog dialog(kind, nullptr);
+    dialog.setViewMode(QFileDialog::Detail);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QEventLoop loop;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    dialog.setDirectory(QString::fromStdString(dir.path().string()));
+    dialog.show();
+    loop.exec();
+    QCoreApplication::processEvents();
+    auto* details = dialog.findChild<QTreeView*>("treeView");
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(details->isVisible());
+    const QModelIndex folder = model->index(QString::fromStdString(dir.path().string()));
+    ASSERT_EQ(model->rowCount(folder), 3) << "the folder was not listed";
+    const QString size = model->index(0, PictureDialog::kSizeColumn, folder).data().toString();
+    ASSERT_TRUE(size.startsWith("1,02") || size.startsWith("1023") || size.startsWith("1 02")) << size.toStdString();
+    QHeaderView* header = details->header();
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      EXPECT_GE(header->sectionSize(column), static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column))
+          << "column " << column << " is narrower than its texts, such as " << size.toStdString();
+    }
+    EXPECT_EQ(details->horizontalScrollBar()->maximum(), 0)
+        << "the columns, " << header->length() << " pixels, do not fit into " << details->viewport()->width();
+    EXPECT_GT(dialog.width(), 588);
   }
 }
 

@@ -106,7 +106,7 @@ TEST_F(Window, PlacesEveryControlWhereTheDesignPutsIt) {
   EXPECT_EQ(form_.centralWidget()->width(), 868);
   EXPECT_EQ(form_.centralWidget()->height() + form_.StatusBar1->height(), 598);
   EXPECT_EQ(form_.StatusBar1->height(), 19);
-  EXPECT_EQ(form_.StatusBar1->findChildren<QLabel*>().size(), 6);
+  EXPECT_EQ(form_.StatusBar1->findChildren<QLabel*>().size(), 5);  // the pixel under the mouse is the zoom window's
 }
 
 TEST_F(Window, FollowsTheDesignTabOrder) {
@@ -235,7 +235,7 @@ TEST_F(Window, OpensRunLengthBitmapsAsTheirTwinsAndShowsWhyABrokenOneIsRefused) 
   ASSERT_EQ(ui_.errors.size(), 1u);
   // The decoder's message, then the file it was about.
   EXPECT_EQ(ui_.errors[0],
-            "Bitmap image is not valid. (RLE data ends in line 3 without an end-of-bitmap code)\n" +
+            "Bitmap image is not valid. (RLE 資料在第 3 行就結束了，沒有圖尾碼)\n" +
                 broken.string());
 }
 

@@ -2,6 +2,7 @@
 #include "app/ScreenPlace.h"
 #include "app/ShownPicture.h"
 #include "app/TForm1.h"
+#include "app/ZoomView.h"
 #include "app/ZoomWindow.h"
 #include "imaging/CellGreyLevels.h"
 #include "imaging/GreyLevel.h"
@@ -10,15 +11,25 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
+
+// Sizes in the failures' words, not as bytes.
+static void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << " x " << size.height(); }
 
 namespace charcell {
 namespace {
@@ -268,6 +279,149 @@ TEST_F(CellOtsu, ApplyingOtsuWithoutAPictureWarns) {
   form_.applyOtsuButton->click();
   EXPECT_EQ(ui_.messages, std::vector<std::string>{kMissingPictureWarning});
   EXPECT_TRUE(form_.Edit8->text().isEmpty());
+}
+
+
+// A picture whose every pixel tells its place: red and green are x and y
+// modulo 256, blue the block of 256 x 256 they are in.
+QImage PlacePicture(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) line[x] = qRgb(x % 256, y % 256, 16 * (x / 256) + y / 256);
+  }
+  return image;
+}
+
+QString PlaceText(int x, int y) {
+  return QString("(%1, %2)  R%3 G%4 B%5").arg(x).arg(y).arg(x % 256).arg(y % 256).arg(16 * (x / 256) + y / 256);
+}
+
+void Turn(ZoomView* view, int notches) {
+  const QPointF at(1, 1);
+  QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &wheel);
+}
+
+// What the zoom window's status bar reads with the mouse over the middle of
+// the picture's pixel (x, y) as the view draws it.
+QString PointAt(const ZoomWindow& zoom, int x, int y) {
+  ZoomView* view = zoom.view();
+  const QSize picture = view->picture().size();
+  const QPointF at((x + 0.5) * view->width() / picture.width(), (y + 0.5) * view->height() / picture.height());
+  QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  return zoom.pixelReadout()->text();
+}
+
+// The window with pictures of any size on file, each written once.
+class ZoomSteps : public ::testing::Test {
+ protected:
+  ZoomSteps() : ws_(Workspace::Create()), form_(*ws_, ui_, [](int) {}) { form_.show(); }
+
+  void Open(QSize size) {
+    std::string& path = paths_[{size.width(), size.height()}];
+    if (path.empty()) {
+      path = (dir_ / (std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".bmp")).string();
+      ASSERT_TRUE(PlacePicture(size).save(QString::fromStdString(path), "BMP"));
+    }
+    ui_.openAnswers.push_back(FileChoice{path, 1});
+    form_.N2->trigger();
+    ASSERT_EQ(ui_.errors, std::vector<std::string>{});
+  }
+
+  TempDir dir_;
+  std::map<std::pair<int, int>, std::string> paths_;
+  std::unique_ptr<Workspace> ws_;
+  ScriptedUi ui_;
+  TForm1 form_;
+};
+
+// Every step of the wheel, in or out, gives the view exactly the picture's
+// size times the factor, and the readout names the pixel drawn under the
+// pointer: for the cell and for a photo far larger than the window.
+TEST_F(ZoomSteps, EveryStepInAndOutSizesTheViewByItsFactorAndReadsThePixelUnderThePointer) {
+  constexpr QSize kCell(46, 90), kPhoto(3000, 4000);
+  struct Case {
+    const char* steps;
+    QSize picture;
+    std::vector<int> turns;
+    double factor;
+    QSize shown;
+  };
+  const Case cases[] = {
+      {"the cell at its first factor", kCell, {}, 4, {184, 360}},
+      {"the cell in once", kCell, {1}, 8, {368, 720}},
+      {"the cell in once, out twice", kCell, {1, -1, -1}, 2, {92, 180}},
+      {"the cell out below one", kCell, {-1, -1, -1}, 0.5, {23, 45}},
+      {"the cell in past the largest factor", kCell, {1, 1, 1, 1, 1}, 64, {2944, 5760}},
+      {"the cell in to the largest, back out", kCell, {1, 1, 1, 1, -1, -1, -1, -1, -1}, 2, {92, 180}},
+      {"the cell out past the smallest factor", kCell, {-1, -1, -1, -1, -1, -1, -1, -1, -1}, 1.0 / 64, {1, 1}},
+      {"the photo at its first factor", kPhoto, {}, 0.1, {300, 400}},
+      {"the photo in once", kPhoto, {1}, 0.2, {600, 800}},
+      {"the photo in twice, out three times", kPhoto, {1, 1, -1, -1, -1}, 0.05, {150, 200}},
+      {"the photo in four times", kPhoto, {1, 1, 1, 1}, 1.6, {4800, 6400}},
+      {"the photo in four times, back out", kPhoto, {1, 1, 1, 1, -1, -1, -1, -1}, 0.1, {300, 400}},
+      {"the photo out past the smallest factor", kPhoto, {-1, -1, -1}, 1.0 / 64, {47, 63}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    if (ws_->Image1.Width() != c.picture.width() || ws_->Image1.Height() != c.picture.height()) Open(c.picture);
+    form_.ShowZoom(1);
+    const ZoomWindow& zoom = *form_.zoomWindow();
+    ZoomView* view = zoom.view();
+    for (int notches : c.turns) Turn(view, notches);
+    EXPECT_EQ(view->factor(), c.factor);
+    EXPECT_EQ(view->size(), c.shown);
+    const int right = c.picture.width() - 1, bottom = c.picture.height() - 1;
+    const std::pair<int, int> places[] = {{0, 0}, {5, 11}, {right, bottom}, {right / 2, bottom / 3}, {right, 0}};
+    for (const auto& [x, y] : places) EXPECT_EQ(PointAt(zoom, x, y), PlaceText(x, y)) << "pointing at " << x << ", " << y;
+  }
+}
+
+// With the zoom window open on the second view, a large photo opened and
+// then normalised: each picture is shown at its own first factor, and the
+// cell keeps its shape instead of being stretched over the photo's canvas.
+TEST_F(ZoomSteps, APictureOfAnotherSizeIsShownAtItsOwnFirstFactor) {
+  Open({46, 90});
+  form_.ShowZoom(2);
+  const ZoomWindow& zoom = *form_.zoomWindow();
+  ZoomView* view = zoom.view();
+  Turn(view, 1);
+  ASSERT_EQ(view->size(), QSize(368, 720));
+  EXPECT_EQ(PointAt(zoom, 5, 11), PlaceText(5, 11));
+
+  Open({3000, 4000});
+  EXPECT_EQ(view->picture().size(), QSize(3000, 4000));
+  EXPECT_EQ(view->factor(), 0.1);
+  EXPECT_EQ(view->size(), QSize(300, 400));
+  EXPECT_EQ(zoom.pixelReadout()->text(), "") << "the readout still names a pixel of the previous picture";
+  EXPECT_EQ(PointAt(zoom, 1505, 2005), PlaceText(1505, 2005));
+
+  form_.Button2->click();
+  ASSERT_EQ(view->picture().size(), QSize(CellWidth, CellHeight));
+  EXPECT_EQ(view->factor(), 4);
+  EXPECT_EQ(view->size(), QSize(184, 360));
+  // A command that keeps the picture's size keeps the factor the wheel chose.
+  Turn(view, -1);
+  form_.N10->trigger();
+  EXPECT_EQ(view->factor(), 2);
+  EXPECT_EQ(view->size(), QSize(92, 180));
+  EXPECT_EQ(view->picture(), ImageOfBitmap(ws_->Image2));
+}
+
+// The readout is the zoom window's own: the main window's status bar says
+// nothing of the pixel under the mouse.
+TEST_F(ZoomSteps, TheReadoutIsInTheZoomWindowsStatusBar) {
+  Open({46, 90});
+  form_.ShowZoom(1);
+  const ZoomWindow& zoom = *form_.zoomWindow();
+  EXPECT_EQ(zoom.pixelReadout()->window(), &zoom);
+  EXPECT_TRUE(zoom.pixelReadout()->isVisible());
+  EXPECT_EQ(PointAt(zoom, 20, 45), PlaceText(20, 45));
+  for (const QLabel* panel : form_.StatusBar1->findChildren<QLabel*>())
+    EXPECT_FALSE(panel->text().contains("(20, 45)")) << panel->text().toStdString();
 }
 
 }  // namespace
