@@ -335,3 +335,24 @@ def test_a_reader_that_goes_away_ends_the_run_quietly_as_the_batch(cluster, tmp_
         error = process.stderr.read()
         assert process.wait(timeout=120) == -signal.SIGPIPE, (command[0], error)  # 141 to a shell
         assert b"charcell" not in error, error
+
+
+def test_a_path_through_a_link_is_read_where_the_system_finds_it(cluster, tmp_path):
+    """x.gnt and sub/../x.gnt, sub a link into another folder, are two
+    files: the workers read each where the system finds it, not where its
+    text tidies to, and the records are the batch's."""
+    here, other = tmp_path / "here", tmp_path / "other"
+    (other / "deep").mkdir(parents=True)
+    here.mkdir()
+    os.symlink(other / "deep", here / "sub")
+    write_gnt(here / "x.gnt", 5, seed=0)
+    write_gnt(other / "x.gnt", 5, seed=7)
+    pictures.write_pictures(str(here / "p"), 1, "bmp", 40, 60)
+    pictures.write_pictures(str(other / "p"), 1, "png", 30, 48)
+    os.rename(other / "p" / "pic00000.png", other / "pic00000.bmp.png")
+    inputs = ["x.gnt", "sub/../x.gnt", "p/pic00000.bmp", "sub/../pic00000.bmp.png"]
+    expected, status = batch_lines(inputs, cwd=str(here))
+    assert expected.count(b"\n") == 12
+    run = run_dask(cluster, ["--jsonl", "-", "--samples-per-task", "2", "--partition-size", "1"] + inputs, str(here))
+    assert run.returncode == status, run.stderr
+    assert run.stdout == expected

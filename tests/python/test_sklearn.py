@@ -70,7 +70,8 @@ def test_what_is_no_picture_is_refused(data, error):
 
 def test_parameters_clone_and_pickle_as_scikit_learn_expects():
     transformer = CellFeatures(road="normalise threshold otsu thin", jobs=2)
-    assert transformer.get_params() == {"road": "normalise threshold otsu thin", "jobs": 2, "allow_grey": False}
+    assert transformer.get_params() == {"road": "normalise threshold otsu thin", "jobs": 2, "allow_grey": False,
+                                        "kind": "design", "normalise": "moment", "size": 64}
     copy = clone(transformer).set_params(road="normalise grey", allow_grey=True)
     assert copy.get_params()["road"] == "normalise grey" and transformer.road == "normalise threshold otsu thin"
     pictures, _ = shapes(1)
