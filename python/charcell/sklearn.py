@@ -1,4 +1,5 @@
-"""The 147 features of charcell as a scikit-learn transformer.
+"""charcell for scikit-learn: the 147 features as a transformer, and MQDF,
+the classifier of character recognisers.
 
     from sklearn.pipeline import make_pipeline
     from sklearn.preprocessing import StandardScaler
@@ -8,6 +9,10 @@
     model = make_pipeline(CellFeatures(), StandardScaler(), LinearSVC())
     model.fit(paths, labels)          # or an (N, H, W) / (N, H, W, 3) uint8 array
     model.predict(more_paths)
+
+    from charcell.sklearn import MQDF
+    X, y, _ = charcell.features(sources, kind="gradient", normalise="moment")
+    MQDF().fit(np.sqrt(X), y).predict(np.sqrt(more_X))
 
 Only this module imports scikit-learn (Debian's python3-sklearn).
 """
@@ -127,7 +132,7 @@ class MQDF(ClassifierMixin, BaseEstimator):
         self.means_ = np.stack([Z[codes == c].mean(axis=0) for c in range(len(self.classes_))])
         deviations = Z - self.means_[codes]
         spectra = [_top_eigen(deviations[codes == c], self.k_) for c in range(len(self.classes_))]
-        minor = np.array([(trace - values.sum()) / max(d - self.k_, 1) for values, _, trace in spectra])
+        minor = np.array([(trace - values.sum()) / (d - self.k_) for values, _, trace in spectra])
         self.deltas_ = self._deltas(minor, deviations, sizes, d)
         self.eigenvalues_ = np.maximum(np.stack([values for values, _, _ in spectra]), self.deltas_[:, None])
         self.eigenvectors_ = np.stack([vectors for _, vectors, _ in spectra])
@@ -162,7 +167,7 @@ class MQDF(ClassifierMixin, BaseEstimator):
         elif delta == "pooled":
             pooled = deviations.T @ deviations / (len(deviations) - classes)
             values = np.linalg.eigvalsh(pooled)[::-1]
-            found = np.full(classes, values[self.k_:].mean() if self.k_ < d else values[-1])
+            found = np.full(classes, values[self.k_:].mean())
         elif isinstance(delta, numbers.Real) and not isinstance(delta, bool) and np.isfinite(delta) and delta > 0:
             return np.full(classes, float(delta))
         else:
