@@ -15,6 +15,7 @@ Needs python3-sklearn.
 """
 
 import argparse
+import inspect
 import os
 import time
 
@@ -31,12 +32,10 @@ def measure(path):
     """The gradient feature of every picture of an IDX file (the square root
     of each value, nearer a Gaussian's spread), their labels, and the
     seconds a picture took."""
+    if "kind" not in inspect.signature(charcell.features).parameters:
+        raise SystemExit('this charcell has no gradient feature yet: charcell.features takes no kind="gradient"')
     start = time.perf_counter()
-    try:
-        X, y, _ = charcell.features([path], kind="gradient", normalise="moment")
-    except TypeError as error:
-        raise SystemExit("this charcell has no gradient feature yet (charcell.features(..., kind=\"gradient\"): "
-                         "%s)" % error)
+    X, y, _ = charcell.features([path], kind="gradient", normalise="moment")
     return np.sqrt(np.asarray(X, dtype=np.float64)), y, (time.perf_counter() - start) / len(X)
 
 

@@ -20,6 +20,7 @@ Needs python3-pil and python3-sklearn.
 
 import argparse
 import functools
+import inspect
 import os
 import random
 import time
@@ -129,11 +130,9 @@ def gradient_features(pictures):
     The square root of each value (a Box-Cox power of 1/2) brings the
     directions' strengths, which pile up near zero, nearer the Gaussian
     MQDF takes each class to be."""
-    try:
-        X, _, _ = charcell.features(pictures, kind="gradient", normalise="moment")
-    except TypeError as error:
-        raise SystemExit("this charcell has no gradient feature yet (charcell.features(..., kind=\"gradient\"): "
-                         "%s)" % error)
+    if "kind" not in inspect.signature(charcell.features).parameters:
+        raise SystemExit('this charcell has no gradient feature yet: charcell.features takes no kind="gradient"')
+    X, _, _ = charcell.features(pictures, kind="gradient", normalise="moment")
     return np.sqrt(np.asarray(X, dtype=np.float64))
 
 
