@@ -4,12 +4,17 @@
 Reads the 60,000 training and 10,000 test pictures of Debian's
 dataset-fashion-mnist (apt-get install dataset-fashion-mnist) with charcell's
 IDX reader, which gives their labels too; measures the gradient feature (8
-directions on a moment-normalised 64 x 64 square, 512 values), fits MQDF (or
-scikit-learn's LDA) on the training set and prints the accuracy on the test
-set and the time a sample takes to measure and to classify:
+directions on a moment-normalised 64 x 64 square, 512 values), fits MQDF
+after an LDA projection (or MQDF alone, or scikit-learn's LDA alone) on the
+training set and prints the accuracy on the test set and the time a sample
+takes to measure and to classify:
 
     PYTHONPATH=build/python /usr/bin/python3 examples/fashion_mnist.py
-    ... --classifier lda --train 10000
+    ... --classifier mqdf --train 10000
+
+Clothes are told apart by their outline and texture more than by strokes:
+the LDA projection first gains several points over MQDF alone here, where
+on characters it gains nothing.
 
 Needs python3-sklearn.
 """
@@ -42,7 +47,7 @@ def measure(path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--folder", default=FOLDER, help="where the four IDX files are (default: %(default)s)")
-    parser.add_argument("--classifier", choices=("mqdf", "lda"), default="mqdf")
+    parser.add_argument("--classifier", choices=("lda+mqdf", "mqdf", "lda"), default="lda+mqdf")
     parser.add_argument("--train", type=int, help="train on only the first TRAIN pictures")
     args = parser.parse_args()
     paths = [os.path.join(args.folder, name) for name in ("train-images-idx3-ubyte.gz", "t10k-images-idx3-ubyte.gz")]
@@ -51,7 +56,8 @@ def main():
     train_X, train_y, _ = measure(paths[0])
     test_X, test_y, measuring = measure(paths[1])
     train_X, train_y = train_X[:args.train], train_y[:args.train]
-    model = MQDF() if args.classifier == "mqdf" else LinearDiscriminantAnalysis(solver="eigen", shrinkage="auto")
+    model = {"lda+mqdf": MQDF(projection="lda"), "mqdf": MQDF(),
+             "lda": LinearDiscriminantAnalysis(solver="eigen", shrinkage="auto")}[args.classifier]
     start = time.perf_counter()
     model.fit(train_X, train_y)
     fitting = time.perf_counter() - start
