@@ -12,11 +12,15 @@ the time taken:
     PYTHONPATH=build/python /usr/bin/python3 examples/printed_characters.py
     ... --characters 100 --variants 1 --held-out "AR PL UKai TW"
 
+--mqdf adds a third column: a recogniser's accuracy, MQDF on charcell's
+gradient feature (8 directions on a moment-normalised 64 x 64 square).
+
 Needs python3-pil and python3-sklearn.
 """
 
 import argparse
 import functools
+import inspect
 import os
 import random
 import time
@@ -26,6 +30,7 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 from sklearn.preprocessing import StandardScaler
 
 import charcell
+from charcell.sklearn import MQDF
 
 FONT_FOLDER = "/usr/share/fonts/truetype"
 # (name, file, face in a collection)
@@ -119,11 +124,24 @@ def accuracy(train_X, train_y, test_X, test_y):
     return float(np.mean(train_y[distances.argmin(axis=1)] == test_y))
 
 
-def held_out_accuracies(count=300, variants=2, held_out=None, seed=1):
+def gradient_features(pictures):
+    """charcell's gradient feature of each picture, as float64 rows.
+
+    The square root of each value (a Box-Cox power of 1/2) brings the
+    directions' strengths, which pile up near zero, nearer the Gaussian
+    MQDF takes each class to be."""
+    if "kind" not in inspect.signature(charcell.features).parameters:
+        raise SystemExit('this charcell has no gradient feature yet: charcell.features takes no kind="gradient"')
+    X, _, _ = charcell.features(pictures, kind="gradient", normalise="moment")
+    return np.sqrt(np.asarray(X, dtype=np.float64))
+
+
+def held_out_accuracies(count=300, variants=2, held_out=None, seed=1, mqdf=False):
     """Draws and measures the pictures once, then for the font held_out (or
     for each font in turn when None) trains on the other fonts and tests on
     it. Returns a dict: classes, fonts, pictures, seconds, and accuracies,
-    {font: (accuracy on the 147 features, accuracy on the raw cells)}."""
+    {font: (accuracy on the 147 features, accuracy on the raw cells)}, with
+    mqdf a third, MQDF's on the gradient feature."""
     start = time.monotonic()
     fonts = installed_fonts()
     names = [name for name, _, _ in fonts]
@@ -134,11 +152,15 @@ def held_out_accuracies(count=300, variants=2, held_out=None, seed=1):
     X, _, _ = charcell.features(pictures)
     cells, _, _ = charcell.cells(pictures)
     raw = cells.reshape(len(cells), -1)
+    gradient = gradient_features(pictures) if mqdf else None
     accuracies = {}
     for name in names if held_out is None else [held_out]:
         train, test = font_names != name, font_names == name
         accuracies[name] = (accuracy(X[train], labels[train], X[test], labels[test]),
                             accuracy(raw[train], labels[train], raw[test], labels[test]))
+        if mqdf:
+            model = MQDF().fit(gradient[train], labels[train])
+            accuracies[name] += (model.score(gradient[test], labels[test]),)
     return {"classes": len(chars), "fonts": len(fonts), "pictures": len(pictures),
             "accuracies": accuracies, "seconds": time.monotonic() - start}
 
@@ -149,16 +171,18 @@ def main():
     parser.add_argument("--variants", type=int, default=2, help="pictures of each character in each font")
     parser.add_argument("--held-out", help="the one font to test on (default: each font in turn)")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--mqdf", action="store_true", help="also MQDF on the gradient feature")
     args = parser.parse_args()
-    result = held_out_accuracies(args.characters, args.variants, args.held_out, args.seed)
+    result = held_out_accuracies(args.characters, args.variants, args.held_out, args.seed, args.mqdf)
     print("%(classes)d characters, %(fonts)d fonts, %(pictures)d pictures; 1-nearest neighbour, "
           "trained on the other fonts" % result)
-    print("held-out font            147 features  raw cells   (chance %.3f)" % (1 / result["classes"]))
-    for name, (features, cells) in result["accuracies"].items():
-        print("%-24s %12.3f %10.3f" % (name, features, cells))
-    if len(result["accuracies"]) > 1:
-        features, cells = np.mean(list(result["accuracies"].values()), axis=0)
-        print("%-24s %12.3f %10.3f" % ("mean", features, cells))
+    print("held-out font            147 features  raw cells   (chance %.3f)%s"
+          % (1 / result["classes"], "  gradient MQDF" if args.mqdf else ""))
+    rows = list(result["accuracies"].items())
+    if len(rows) > 1:
+        rows.append(("mean", np.mean(list(result["accuracies"].values()), axis=0)))
+    for name, values in rows:
+        print("%-24s %12.3f %10.3f" % (name, values[0], values[1]) + ("%32.3f" % values[2] if args.mqdf else ""))
     print("time: %.1f s" % result["seconds"])
 
 

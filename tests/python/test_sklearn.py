@@ -11,7 +11,7 @@ from sklearn.svm import LinearSVC
 from sklearn.utils import estimator_checks
 
 import charcell
-from charcell.sklearn import CellFeatures
+from charcell.sklearn import MQDF, CellFeatures
 
 SHAPES = ("plus", "tee", "ell")
 
@@ -102,3 +102,123 @@ CONVENTION_CHECKS = [
 @pytest.mark.parametrize("check", CONVENTION_CHECKS)
 def test_scikit_learn_convention_checks(check):
     getattr(estimator_checks, check)("CellFeatures", CellFeatures())
+
+
+def blobs(count, seed=0):
+    """Three classes in 6-D about nearly the same mean, each stretched along
+    axes of its own: what tells them apart is their covariance, not where
+    they lie."""
+    rng = np.random.default_rng(seed)
+    spreads = [[4, 0.3, 0.3, 1, 1, 1], [0.3, 4, 0.3, 1, 1, 1], [0.3, 0.3, 4, 1, 1, 1]]
+    X = np.concatenate([rng.normal(0.2 * c, spread, (count, 6)) for c, spread in enumerate(spreads)])
+    return X, np.repeat(["x", "y", "z"], count)
+
+
+def test_mqdf_tells_apart_classes_a_nearest_mean_cannot():
+    from sklearn.neighbors import NearestCentroid
+
+    X, y = blobs(300)
+    test_X, test_y = blobs(300, seed=1)
+    mqdf = MQDF(k=2).fit(X, y).score(test_X, test_y)
+    nearest_mean = NearestCentroid().fit(X, y).score(test_X, test_y)
+    assert mqdf >= 0.85 and mqdf > nearest_mean + 0.3, (mqdf, nearest_mean)
+
+
+def gaussian_g(X, members, delta=None):
+    """The Gaussian's -2 log density (less d log 2 pi) with each class's own
+    covariance, its zero eigenvalues (a class of fewer samples than
+    features) replaced by delta: what MQDF is when k reaches the rank."""
+    cov = np.cov(members, rowvar=False)
+    values, vectors = np.linalg.eigh(cov)
+    if delta is not None:
+        values = np.where(values < 1e-9 * values.max(), delta, values)
+    inverse = vectors @ np.diag(1 / values) @ vectors.T
+    deviations = X - members.mean(axis=0)
+    return np.einsum("ni,ij,nj->n", deviations, inverse, deviations) + np.log(values).sum()
+
+
+@pytest.mark.parametrize("per_class,d,k,delta", [
+    (40, 5, 4, "class"),  # k = d - 1: the full quadratic discriminant, minor eigenvalue as delta
+    (6, 12, 5, 0.05),     # fewer samples than features: k = the rank, the rest delta
+])
+def test_mqdf_is_the_gaussian_discriminant_when_k_reaches_the_rank(per_class, d, k, delta):
+    rng = np.random.default_rng(3)
+    X = np.concatenate([rng.normal(c, rng.uniform(0.5, 2, d), (per_class, d)) @ rng.normal(0, 1, (d, d))
+                        for c in range(3)])
+    y = np.repeat([10, 20, 30], per_class)
+    test = rng.normal(1, 3, (7, d))
+    model = MQDF(k=k, delta=delta).fit(X, y)
+    expected = np.stack([gaussian_g(test, X[y == c], None if delta == "class" else delta) for c in (10, 20, 30)],
+                        axis=1)
+    assert np.allclose(-model.decision_function(test), expected, rtol=1e-6)
+
+
+def test_mqdf_defaults_follow_the_training_data():
+    X, y = blobs(40)
+    model = MQDF().fit(X, y)
+    assert model.k_ == 5 and model.eigenvectors_.shape == (3, 6, 5)  # d - 1
+    assert np.allclose(np.einsum("cdk,cdl->ckl", model.eigenvectors_, model.eigenvectors_), np.eye(5))
+    assert MQDF().fit(X[::8], y[::8]).k_ == 4  # 5 a class: its size - 1
+    # Fewer samples a class than features: one delta pooled over the classes,
+    # more: each class its own.
+    assert len(set(MQDF().fit(X[::8], y[::8]).deltas_)) == 1 and len(set(model.deltas_)) == 3
+
+
+@pytest.mark.parametrize("projection,n_components,width", [("lda", None, 2), ("lda", 1, 1), ("pca", 4, 4)])
+def test_mqdf_projects_first_when_asked(projection, n_components, width):
+    rng = np.random.default_rng(2)
+    X = np.concatenate([rng.normal(c, 1, (60, 10)) for c in range(3)])
+    y = np.repeat(["a", "b", "c"], 60)
+    model = MQDF(projection=projection, n_components=n_components).fit(X, y)
+    assert model.means_.shape == (3, width) and model.score(X, y) >= 0.8
+
+
+@pytest.mark.parametrize("fit,predict,error", [
+    (lambda X, y: (X, np.zeros(len(y))), None, "only one class"),
+    (lambda X, y: (np.where(np.arange(X.size).reshape(X.shape) == 7, np.nan, X), y), None, "NaN"),
+    (lambda X, y: (np.where(np.arange(X.size).reshape(X.shape) == 7, np.inf, X), y), None, "infinity"),
+    (lambda X, y: (X[:601], y[:601]), None, "class 'z' has 1"),
+    (None, lambda X: X[:, :5], "6 features"),
+    (None, lambda X: np.where(X > 3, np.nan, X), "NaN"),
+])
+def test_mqdf_refuses_what_it_cannot_learn_from(fit, predict, error):
+    X, y = blobs(300)
+    model = MQDF()
+    if fit:
+        with pytest.raises(ValueError, match=error):
+            model.fit(*fit(X, y))
+    else:
+        with pytest.raises(ValueError, match=error):
+            model.fit(X, y).predict(predict(X))
+
+
+@pytest.mark.parametrize("parameters,error", [
+    ({"k": 6}, "k must be"), ({"k": -1}, "k must be"), ({"k": 2.5}, "k must be"),
+    ({"delta": 0.0}, "delta must be"), ({"delta": "mean"}, "delta must be"), ({"delta": np.nan}, "delta must be"),
+    ({"projection": "ica"}, "projection must be"), ({"projection": "lda", "k": 2}, "after the projection"),
+])
+def test_mqdf_refuses_parameters_it_cannot_use(parameters, error):
+    with pytest.raises(ValueError, match=error):
+        MQDF(**parameters).fit(*blobs(20))
+
+
+def test_mqdf_scores_agree_with_its_predictions_and_survive_pickling():
+    X, y = blobs(100)
+    model = MQDF().fit(X, y)
+    scores, probabilities = model.decision_function(X), model.predict_proba(X)
+    assert scores.shape == probabilities.shape == (300, 3) and list(model.classes_) == ["x", "y", "z"]
+    assert np.array_equal(model.classes_[scores.argmax(axis=1)], model.predict(X))
+    assert np.array_equal(probabilities.argmax(axis=1), scores.argmax(axis=1))
+    assert np.allclose(probabilities.sum(axis=1), 1)
+    again = pickle.loads(pickle.dumps(model))
+    assert np.array_equal(again.predict(X), model.predict(X))
+    assert np.array_equal(again.decision_function(X), scores)
+    # Two classes: one score a sample, above zero for the second class.
+    two = MQDF().fit(X[y != "z"], y[y != "z"])
+    binary = two.decision_function(X)
+    assert binary.shape == (300,) and np.array_equal(np.where(binary > 0, "y", "x"), two.predict(X))
+
+
+@estimator_checks.parametrize_with_checks([MQDF(), MQDF(projection="lda")])
+def test_mqdf_passes_scikit_learns_estimator_checks(estimator, check):
+    check(estimator)
