@@ -15,6 +15,8 @@ packages=(
   # what the tests alone use: the batch's GNU parallel pipeline, the record schema, and
   # the Debian package they unpack
   parallel python3-jsonschema dpkg
+  # the locale sources a test makes a German locale from, with the C library's translations
+  locales libc-l10n
   # the installed manual pages, read with man -l
   man-db
   # the Python module, its tests and the cluster it runs on
