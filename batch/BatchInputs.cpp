@@ -125,7 +125,7 @@ std::optional<InputPicture> BatchInputs::File(InputPicture picture, std::optiona
     return picture;
   }
   try {
-    container_ = OpenContainer(picture.ReadPath());
+    container_ = OpenContainer(picture.path, picture.readAt);
     if (range) container_->Restrict(*range);
     if (options_.planRanges) {
       picture.ranges = container_->Split(*options_.planRanges);
@@ -134,7 +134,7 @@ std::optional<InputPicture> BatchInputs::File(InputPicture picture, std::optiona
     }
   } catch (const std::exception& failure) {
     container_.reset();
-    picture.error = NamedAsGiven(ErrorBoxText(failure.what()), picture);
+    picture.error = ErrorBoxText(failure.what());
     if (!range) return picture;
     // A range stands for its samples, counted when the container could be
     // read: each gets its failure, so that no record goes missing.
@@ -155,7 +155,7 @@ std::optional<InputPicture> BatchInputs::NextSample() {
   InputPicture picture = InputPicture::At(containerPath_, false, containerReadAt_);
   if (auto* failed = std::get_if<FailedSample>(&*item)) {
     picture.source.index = failed->index;
-    picture.error = NamedAsGiven(failed->reason, picture);
+    picture.error = failed->reason;
     return picture;
   }
   auto& sample = std::get<ContainerSample>(*item);

@@ -1,7 +1,6 @@
 #include "batch/RecordOutput.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace charcell {
 
@@ -15,7 +14,7 @@ RecordOutput::RecordOutput(const std::string& name, std::ostream& standardOutput
 
 void RecordOutput::Fail() {
   const int error = errno;  // of the write that failed, the last system call the stream made
-  throw OutputFailure("Cannot write the records to " + where_ + ": " + std::strerror(error), name_, error,
+  throw OutputFailure("Cannot write the records to " + where_ + ": " + SystemErrorText(error), name_, error,
                       error == EPIPE);
 }
 

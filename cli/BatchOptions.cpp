@@ -159,7 +159,7 @@ std::string BatchUsage() {
   std::string usage =
       "usage: charcell-cli batch [options] INPUT...\n"
       "Measures many pictures on every core. INPUT is a picture file, a container of\n"
-      "samples (.gnt, *-idx3-ubyte[.gz], ETL8B/ETL9B/ETL8G/ETL9G files, .tar shards:\n"
+      "samples (.gnt, *-idx3-ubyte[.gz], ETL files as shipped (ETL9G_01), .tar shards:\n"
       "one record a sample, with its index and label), a folder (searched\n"
       "recursively for both) or - for a list of paths on standard input (files or\n"
       "folders, one a line).\n"

@@ -1,7 +1,8 @@
 // Any bytes as a file of the ETL character database: the first byte chooses
-// the format (ETL8B, ETL9B, ETL8G, ETL9G), the rest is the file. Every sample
-// must be the record at its place (after the dummy record of the 1-bit
-// files): its JIS code, and its picture's bits or densities, ink dark.
+// the format (ETL8B, ETL9B, ETL8G, ETL9G), the rest is the file. A file of
+// whole records gives a sample a record (after the dummy record of the 1-bit
+// files), each the record at its place: its JIS code, and its picture's bits
+// or densities, ink dark. Any other file gives one failure and no sample.
 
 #include "batch/containers/ByteStream.h"
 #include "batch/containers/EtlReader.h"
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -36,13 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
   EtlReader reader(MemoryStream(file), f.format);
   const auto items = fuzz::ReadChecked(reader, file.size() / f.recordBytes + 1);
+  if (file.size() % f.recordBytes != 0) {
+    FUZZ_EXPECT(items.size() == 1 && std::holds_alternative<FailedSample>(items.front()));
+    return 0;
+  }
+  const std::size_t records = file.size() / f.recordBytes;
+  FUZZ_EXPECT(items.size() == (records > f.records ? records - f.records : 0));
 
   for (const ContainerItem& item : items) {
     const auto* sample = std::get_if<ContainerSample>(&item);
-    if (!sample) {
-      FUZZ_EXPECT(&item == &items.back());  // only a file cut short fails
-      break;
-    }
+    FUZZ_EXPECT(sample != nullptr);
     const auto* record = reinterpret_cast<const std::uint8_t*>(file.data()) + (f.records + sample->index) * f.recordBytes;
     FUZZ_EXPECT(sample->labelCode == fuzz::Hex(record[2], record[3]));
     const int width = f.bits == 1 ? 64 : 128;

@@ -6,10 +6,15 @@ namespace charcell {
 namespace {
 
 std::string WithReason(const std::string& text, int systemError) {
-  return systemError ? text + ": " + std::strerror(systemError) : text;
+  return systemError ? text + ": " + SystemErrorText(systemError) : text;
 }
 
 }  // namespace
+
+std::string SystemErrorText(int systemError) {
+  const char* text = ::strerrordesc_np(systemError);
+  return text ? text : "Unknown error " + std::to_string(systemError);
+}
 
 Failure CannotOpenFile(const std::string& path, int systemError) {
   return Failure(WithReason("Cannot open file " + path, systemError), FailureKind::CannotRead, path, systemError);

@@ -44,6 +44,11 @@ class UsageError : public Failure {
   explicit UsageError(const std::string& message) : Failure(message, FailureKind::Usage) {}
 };
 
+// The system's reason for an error number, as the C library words it in no
+// locale: a message must read the same in every process, and a program that
+// starts Qt's application object runs in the user's locale from then on.
+std::string SystemErrorText(int systemError);
+
 // "Cannot open file %s" and its siblings, with the path as given and the
 // system's reason after a colon.
 Failure CannotOpenFile(const std::string& path, int systemError);

@@ -9,13 +9,14 @@
 
 namespace charcell {
 
-OpenedFile::OpenedFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-  if (fd_ < 0) throw CannotOpenFile(path, errno);
+OpenedFile::OpenedFile(const std::string& path, const std::string& name)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+  if (fd_ < 0) throw CannotOpenFile(name, errno);
   int error = ::fstat(fd_, &status_) != 0 ? errno : S_ISDIR(status_.st_mode) ? EISDIR : 0;
   if (error == 0 && S_ISREG(status_.st_mode)) return;
   ::close(fd_);
-  if (error != 0) throw CannotOpenFile(path, error);
-  throw Failure("Cannot open file " + path + ": not a regular file", FailureKind::CannotRead, path);
+  if (error != 0) throw CannotOpenFile(name, error);
+  throw Failure("Cannot open file " + name + ": not a regular file", FailureKind::CannotRead, name);
 }
 
 OpenedFile::~OpenedFile() {

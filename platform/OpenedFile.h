@@ -9,10 +9,12 @@ namespace charcell {
 // A regular file opened for reading, closed at the end of its life. Opened
 // without blocking, so that a named pipe given as the file cannot hold the
 // program. A missing file, a folder or a file that is not a regular one
-// fails with "Cannot open file %s" and the system's reason.
+// fails with "Cannot open file %s" and the system's reason, the file named
+// `name` (where it is read elsewhere than its name leads) or its path.
 class OpenedFile {
  public:
-  explicit OpenedFile(const std::string& path);
+  explicit OpenedFile(const std::string& path) : OpenedFile(path, path) {}
+  OpenedFile(const std::string& path, const std::string& name);
   ~OpenedFile();
   OpenedFile(const OpenedFile&) = delete;
   OpenedFile& operator=(const OpenedFile&) = delete;

@@ -17,6 +17,8 @@ packages=(
   # what the tests alone use: the batch's GNU parallel pipeline, the record schema, and
   # the Debian package they unpack
   parallel python3-jsonschema dpkg
+  # the locale sources a test makes a German locale from, with the C library's translations
+  locales libc-l10n
   # the installed manual pages, read with man -l, and the desktop entry's check
   man-db desktop-file-utils
   # the window's screenshots in docs/, taken under a virtual X server

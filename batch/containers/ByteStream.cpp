@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,8 +27,8 @@ bool EndsWithGz(const std::string& path) {
 
 class FileStream final : public ByteStream {
  public:
-  explicit FileStream(const std::string& path) : path_(path), buffer_(kBufferBytes) {
-    fd_ = OpenedFile(path).Release();
+  FileStream(const std::string& path, const std::string& name) : name_(name), buffer_(kBufferBytes) {
+    fd_ = OpenedFile(path, name).Release();
   }
   ~FileStream() override { ::close(fd_); }
   FileStream(const FileStream&) = delete;
@@ -69,6 +70,12 @@ class FileStream final : public ByteStream {
     start_ = end_ = 0;
   }
 
+  std::optional<std::uint64_t> Length() const override {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) throw ReadError(errno);
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+
  private:
   bool Refill() {
     for (;;) {
@@ -81,11 +88,9 @@ class FileStream final : public ByteStream {
       return got > 0;
     }
   }
-  Failure ReadError(int error) const {
-    return Failure("Cannot read file " + path_ + ": " + std::strerror(error));
-  }
+  Failure ReadError(int error) const { return Failure("Cannot read file " + name_ + ": " + SystemErrorText(error)); }
 
-  std::string path_;
+  std::string name_;
   int fd_ = -1;
   std::vector<std::uint8_t> buffer_;
   std::size_t start_ = 0;
@@ -95,11 +100,14 @@ class FileStream final : public ByteStream {
 
 class GzipStream final : public ByteStream {
  public:
-  explicit GzipStream(const std::string& path) : path_(path) {
+  GzipStream(const std::string& path, const std::string& name) : name_(name) {
     // Opened as a plain file first, so that a folder or a missing file fails
     // as any other input does.
-    OpenedFile opened(path);
-    if (!(file_ = ::gzdopen(opened.Descriptor(), "rb"))) throw CannotOpenFile(path, errno);
+    OpenedFile opened(path, name);
+    if (!(file_ = ::gzdopen(opened.Descriptor(), "rb"))) throw CannotOpenFile(name, errno);
+    // zlib names a file opened so "<fd:N>" in its messages, N whatever
+    // descriptor this process gave it.
+    zlibName_ = "<fd:" + std::to_string(opened.Descriptor()) + ">: ";
     opened.Release();  // the compressed stream closes it
     ::gzbuffer(file_, kBufferBytes);
   }
@@ -127,12 +135,16 @@ class GzipStream final : public ByteStream {
 
  private:
   [[noreturn]] void Fail() const {
+    const int error = errno;
     int code = Z_OK;
-    const char* message = ::gzerror(file_, &code);
-    throw Failure("Cannot read the compressed file " + path_ + ": " + (code == Z_ERRNO ? std::strerror(errno) : message));
+    std::string_view message = ::gzerror(file_, &code);
+    if (message.starts_with(zlibName_)) message.remove_prefix(zlibName_.size());
+    throw Failure("Cannot read the compressed file " + name_ + ": " +
+                  (code == Z_ERRNO ? SystemErrorText(error) : std::string(message)));
   }
 
-  std::string path_;
+  std::string name_;
+  std::string zlibName_;  // what zlib's messages begin with
   gzFile file_ = nullptr;
 };
 
@@ -155,6 +167,7 @@ class BytesInMemory final : public ByteStream {
 
   std::uint64_t Position() const override { return at_; }
   void Seek(std::uint64_t offset) override { at_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size())); }
+  std::optional<std::uint64_t> Length() const override { return bytes_.size(); }
 
  private:
   std::string bytes_;
@@ -175,9 +188,9 @@ std::uint64_t ByteStream::Skip(std::uint64_t count) {
   return skipped;
 }
 
-std::unique_ptr<ByteStream> OpenFileStream(const std::string& path) {
-  if (EndsWithGz(path)) return std::make_unique<GzipStream>(path);
-  return std::make_unique<FileStream>(path);
+std::unique_ptr<ByteStream> OpenFileStream(const std::string& path, const std::string& name) {
+  if (EndsWithGz(path)) return std::make_unique<GzipStream>(path, name);
+  return std::make_unique<FileStream>(path, name);
 }
 
 std::unique_ptr<ByteStream> MemoryStream(std::string bytes) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -29,11 +30,17 @@ class ByteStream {
   // file is read through from its start to get there. Throws a Failure as
   // Read does.
   virtual void Seek(std::uint64_t offset) = 0;
+
+  // How many bytes the stream holds, where that is known without reading it
+  // through (not for a compressed file). Throws a Failure as Read does.
+  virtual std::optional<std::uint64_t> Length() const { return std::nullopt; }
 };
 
-// The file at `path`, through zlib when its name ends in ".gz". A missing
-// file, a folder or a file that cannot be read gives "Cannot open file %s".
-std::unique_ptr<ByteStream> OpenFileStream(const std::string& path);
+// The file at `path`, through zlib when its name ends in ".gz", named `name`
+// in the failures: the path as the user gave it, where the file is read
+// elsewhere than that leads. A missing file, a folder or a file that cannot
+// be read gives "Cannot open file %s".
+std::unique_ptr<ByteStream> OpenFileStream(const std::string& path, const std::string& name);
 
 // Bytes in memory, kept by the stream.
 std::unique_ptr<ByteStream> MemoryStream(std::string bytes);

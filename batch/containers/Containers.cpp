@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -17,17 +18,40 @@ std::string Lowercase(std::string text) {
   return text;
 }
 
+// The database's files as it ships them, without an extension: a prefix and
+// a number written with a fixed count of digits, within the range shipped.
+struct EtlFiles {
+  const char* prefix;
+  std::size_t digits;
+  int first;
+  int last;
+  ContainerFormat format;
+};
+constexpr std::array<EtlFiles, 4> kEtlFiles = {{{"ETL8B2C", 1, 1, 3, ContainerFormat::Etl8B},
+                                                {"ETL9B_", 1, 1, 5, ContainerFormat::Etl9B},
+                                                {"ETL8G_", 2, 1, 33, ContainerFormat::Etl8G},
+                                                {"ETL9G_", 2, 1, 50, ContainerFormat::Etl9G}}};
+
+// Only the shipped names: the archive a user downloads, its read-me and any
+// other file named after the set must not be read as records.
+std::optional<ContainerFormat> EtlFormatOf(const std::string& name) {
+  for (const EtlFiles& files : kEtlFiles) {
+    const std::string_view prefix = files.prefix;
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + files.digits) continue;
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    int number = 0;
+    for (const char c : digits) number = number * 10 + (c - '0');
+    if (number >= files.first && number <= files.last) return files.format;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ContainerFormat> ContainerFormatOf(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
-  // The database ships its files under these names, without an extension.
-  constexpr std::array<std::pair<const char*, ContainerFormat>, 4> kEtl = {{{"ETL8B", ContainerFormat::Etl8B},
-                                                                            {"ETL9B", ContainerFormat::Etl9B},
-                                                                            {"ETL8G", ContainerFormat::Etl8G},
-                                                                            {"ETL9G", ContainerFormat::Etl9G}}};
-  for (const auto& [prefix, format] : kEtl)
-    if (name.starts_with(prefix)) return format;
+  if (const std::optional<ContainerFormat> etl = EtlFormatOf(name)) return etl;
   std::string lower = Lowercase(name);
   if (lower.ends_with(".gnt")) return ContainerFormat::Gnt;
   if (lower.ends_with(".tar")) return ContainerFormat::Tar;

@@ -16,10 +16,10 @@ namespace charcell {
 enum class ContainerFormat {
   Gnt,    // *.gnt: CASIA's handwriting sets
   Idx,    // *-idx3-ubyte, *.idx3-ubyte, each also gzipped (.gz): the MNIST family
-  Etl8B,  // names starting ETL8B, ETL9B, ETL8G, ETL9G: the ETL character database
-  Etl9B,
-  Etl8G,
-  Etl9G,
+  Etl8B,  // the ETL character database's files as it ships them: ETL8B2C1 to ETL8B2C3,
+  Etl9B,  // ETL9B_1 to ETL9B_5,
+  Etl8G,  // ETL8G_01 to ETL8G_33,
+  Etl9G,  // ETL9G_01 to ETL9G_50
   Tar,    // *.tar: shards of a picture and a label file a sample
 };
 

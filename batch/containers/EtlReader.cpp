@@ -45,12 +45,26 @@ std::uint8_t Level(const std::uint8_t* row, int x, int bitsPerPixel) {
 EtlReader::EtlReader(std::unique_ptr<ByteStream> stream, ContainerFormat format)
     : stream_(std::move(stream)), format_(format), dummyPassed_(!LayoutOf(format).dummyFirst) {}
 
+void EtlReader::CheckLength() {
+  lengthChecked_ = true;
+  // The records carry no length or mark of their own: in a file cut short or
+  // grown, whatever was lost or added, every record after it is read from
+  // the wrong place, so no record of it is trusted.
+  const std::size_t bytes = LayoutOf(format_).bytes;
+  const std::optional<std::uint64_t> length = stream_->Length();
+  if (length && *length % bytes != 0)
+    throw Failure("The file's " + std::to_string(*length) + " bytes are not a whole number of " +
+                  std::to_string(bytes) + "-byte records.");
+}
+
 void EtlReader::SeekItem(std::size_t, std::uint64_t offset) {
+  CheckLength();
   dummyPassed_ = true;  // an item after the first: the dummy lies behind it
   stream_->Seek(offset);
 }
 
 std::optional<ContainerItem> EtlReader::Item(bool picture) {
+  if (!lengthChecked_) CheckLength();
   const RecordLayout layout = LayoutOf(format_);
   record_.resize(layout.bytes);
   if (!dummyPassed_) {

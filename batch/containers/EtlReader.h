@@ -19,6 +19,8 @@ namespace charcell {
 //   levels, two a byte, the left one in the high half, at offset 60 (ETL8G)
 //   or 64 (ETL9G). The levels are densities, 0 for bare paper and 15 for the
 //   darkest ink, so a level L becomes 255 - 17 L.
+// A file that is not a whole number of records fails as a whole, before any
+// sample.
 class EtlReader final : public ContainerReader {
  public:
   // `format` is one of the four ETL formats.
@@ -33,10 +35,13 @@ class EtlReader final : public ContainerReader {
  private:
   // With `picture` false the record is read but not made a picture.
   std::optional<ContainerItem> Item(bool picture);
+  // Throws when the file is not a whole number of records.
+  void CheckLength();
 
   std::unique_ptr<ByteStream> stream_;
   ContainerFormat format_;
   bool dummyPassed_;
+  bool lengthChecked_ = false;
   JisCodes codes_;
   std::vector<std::uint8_t> record_;
   std::vector<std::uint8_t> levels_;

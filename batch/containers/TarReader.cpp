@@ -70,6 +70,10 @@ bool ChecksumHolds(const std::uint8_t* block) {
 
 std::uint64_t Padded(std::uint64_t size) { return (size + kBlock - 1) / kBlock * kBlock; }
 
+bool IsEmpty(const std::array<std::uint8_t, kBlock>& block) {
+  return std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; });
+}
+
 std::string KeyOf(const std::string& name) {
   const std::size_t slash = name.rfind('/');
   const std::size_t dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
@@ -113,14 +117,16 @@ std::size_t TarReader::ReadBlock(std::uint8_t* block) {
   return got;
 }
 
+std::string TarReader::EndsHere() const { return "The archive ends at byte " + std::to_string(offset_) + ", "; }
+
 std::string TarReader::ReadData(const Header& header) {
   std::string data(static_cast<std::size_t>(header.size), '\0');
   const std::size_t got = stream_->Read(std::span(reinterpret_cast<std::uint8_t*>(data.data()), data.size()));
   offset_ += got;
   if (got < data.size())
-    throw Failure("The archive ends within the member " + header.name + " (" + std::to_string(got) + " of " +
+    throw Failure(EndsHere() + "within the member " + header.name + " (" + std::to_string(got) + " of " +
                   std::to_string(header.size) + " bytes).");
-  offset_ += stream_->Skip(Padded(header.size) - header.size);
+  SkipPadding(header);
   return data;
 }
 
@@ -128,9 +134,18 @@ void TarReader::SkipData(const Header& header) {
   const std::uint64_t skipped = stream_->Skip(header.size);
   offset_ += skipped;
   if (skipped < header.size)
-    throw Failure("The archive ends within the member " + header.name + " (" + std::to_string(skipped) + " of " +
+    throw Failure(EndsHere() + "within the member " + header.name + " (" + std::to_string(skipped) + " of " +
                   std::to_string(header.size) + " bytes).");
-  offset_ += stream_->Skip(Padded(header.size) - header.size);
+  SkipPadding(header);
+}
+
+void TarReader::SkipPadding(const Header& header) {
+  // A cut within the padding leaves the member whole but not what follows
+  // it: the next member, or the label of the same sample.
+  const std::uint64_t padding = Padded(header.size) - header.size;
+  const std::uint64_t skipped = stream_->Skip(padding);
+  offset_ += skipped;
+  if (skipped < padding) throw Failure(EndsHere() + "within the padding of the member " + header.name + ".");
 }
 
 std::optional<TarReader::Header> TarReader::NextHeader() {
@@ -141,13 +156,19 @@ std::optional<TarReader::Header> TarReader::NextHeader() {
     const std::uint64_t at = offset_;
     std::array<std::uint8_t, kBlock> block;
     const std::size_t got = ReadBlock(block.data());
-    // An archive that stops after a whole member, without its two empty
-    // blocks, is taken as ended there, as tar itself takes it.
-    if (got == 0) return std::nullopt;
-    if (got < kBlock)
-      throw Failure("The archive ends within a header (at byte " + std::to_string(at) + ", " + std::to_string(got) +
-                    " of 512 bytes).");
-    if (std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; })) return std::nullopt;
+    // An archive cut between two members looks whole but for its end: two
+    // empty blocks, which every writer puts there. Without them the sample
+    // read last may have lost a member (its label) to the cut.
+    if (got == 0) throw Failure(EndsHere() + "without the two empty blocks that end it.");
+    if (got < kBlock) throw Failure(EndsHere() + "within a header (" + std::to_string(got) + " of 512 bytes).");
+    if (IsEmpty(block)) {
+      const std::size_t second = ReadBlock(block.data());
+      if (second < kBlock) throw Failure(EndsHere() + "within the two empty blocks that end it.");
+      if (!IsEmpty(block))
+        throw Failure("The archive's empty block at byte " + std::to_string(at) +
+                      " is followed by more of it, not by the second empty block that ends an archive.");
+      return std::nullopt;
+    }
     const std::string where = "The archive's header at byte " + std::to_string(at);
     if (!ChecksumHolds(block.data())) throw Failure(where + " is not valid: its checksum does not match.");
     const std::optional<std::uint64_t> size = Number(&block[124], 12);
@@ -282,22 +303,14 @@ ContainerItem TarReader::Finish(const Sample& sample, bool picture) {
 }
 
 std::optional<ContainerItem> TarReader::Item(bool picture) {
-  if (brokenHeader_) throw *brokenHeader_;
   Sample sample;
   bool started = false;
   while (!ended_ || pending_) {
+    // A sample is whole only once the next one's header or the archive's end
+    // is read: a break before either (a cut, a broken header) may have taken
+    // a member of it, so the break is this sample's failure.
     std::optional<Header> header = std::exchange(pending_, std::nullopt);
-    if (!header) {
-      try {
-        header = NextHeader();
-      } catch (const Failure& failure) {
-        // The sample read so far keeps its item; the broken header is the
-        // next one's failure.
-        if (!started) throw;
-        brokenHeader_ = failure;
-        break;
-      }
-    }
+    if (!header) header = NextHeader();
     if (!header) {
       ended_ = true;
       break;

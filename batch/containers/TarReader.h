@@ -3,7 +3,6 @@
 #include "batch/containers/ByteStream.h"
 #include "batch/containers/Containers.h"
 #include "batch/containers/TextDecoder.h"
-#include "platform/Failure.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,9 +19,11 @@ namespace charcell {
 // line ends dropped), a class number in "KEY.cls" (the code too), or
 // {"label": ...} in "KEY.json"; the first of these there is gives the label.
 // A sample without a picture, with two, or with a member that is not a
-// regular file or a label that does not read fails; a broken header ends the
-// reading (the sample before it keeps its item, as its members were whole).
-// Folders are passed over.
+// regular file or a label that does not read fails. The archive is whole
+// blocks of 512 bytes, a member's data padded to a block, ended by two empty
+// blocks; one cut short anywhere, or a header that is not one, ends the
+// reading with the failure of the sample being read, whose members may not
+// all have been reached. Folders are passed over.
 class TarReader final : public ContainerReader {
  public:
   explicit TarReader(std::unique_ptr<ByteStream> stream);
@@ -50,13 +51,15 @@ class TarReader final : public ContainerReader {
   // Reads a member's data (its padding passed over); throws when cut short.
   std::string ReadData(const Header& header);
   void SkipData(const Header& header);
+  void SkipPadding(const Header& header);
   std::size_t ReadBlock(std::uint8_t* block);
+  // The start of the failure of an archive cut short: where it ends.
+  std::string EndsHere() const;
 
   std::unique_ptr<ByteStream> stream_;
   std::uint64_t offset_ = 0;  // of the next byte, for the messages
   std::optional<Header> pending_;  // the first member of the next sample, its data not yet read
   bool ended_ = false;
-  std::optional<Failure> brokenHeader_;  // met after a sample's last member, reported after it
   TextDecoder utf8_;
 };
 

@@ -5,7 +5,6 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace charcell {
 namespace {
@@ -17,7 +16,7 @@ iconv_t Converter(void* converter) { return static_cast<iconv_t>(converter); }
 TextDecoder::TextDecoder(const char* encoding) {
   const iconv_t converter = ::iconv_open("UTF-8", encoding);
   if (converter == reinterpret_cast<iconv_t>(-1))
-    throw Failure(std::string("The system cannot convert text from ") + encoding + ": " + std::strerror(errno));
+    throw Failure(std::string("The system cannot convert text from ") + encoding + ": " + SystemErrorText(errno));
   converter_ = converter;
 }
 

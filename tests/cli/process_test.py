@@ -580,6 +580,93 @@ class Containers(unittest.TestCase):
         self.assertIn(b"cut.gnt sample %d: " % (samples - 1), result.stderr)
         shutil.rmtree(os.path.dirname(cut))
 
+    def test_a_tar_shard_cut_short_keeps_the_samples_before_the_cut_with_their_labels(self):
+        """A cut before a shard's end blocks fails the sample it fell in (the
+        one before, when it fell between two: that one's members may have
+        gone on) and says where the archive ends; the samples before it keep
+        their records, labels and all, and nothing after it is guessed at."""
+        import tarfile
+        shard = next(name for name in self.manifest if name.endswith("000000.tar"))
+        whole = jsonl(run(["batch", "--jsonl", "-", shard], cwd=self.dir).stdout)
+        with open(os.path.join(self.dir, shard), "rb") as f:
+            data = f.read()
+        with tarfile.open(os.path.join(self.dir, shard)) as tar:
+            members = tar.getmembers()
+            end = tar.offset + 1024  # after the last member, the two empty blocks
+        first_picture, first_label, second_picture, second_label = members[:4]
+        cases = [("within the first picture's padding", first_picture.offset_data + first_picture.size + 10, 0),
+                 ("between the first picture and its label", first_label.offset, 0),
+                 ("between two samples", second_picture.offset, 0),
+                 ("within the second sample's label", second_label.offset_data + 1, 1),
+                 ("within a long name's extended header", members[6].offset + 600, 2),
+                 ("within the end blocks", end - 512, 3),
+                 ("before the end blocks", end - 1024, 3)]
+        folder = tempfile.mkdtemp()
+        cut = os.path.join(folder, "cut.tar")
+        for what, at, failed in cases:
+            with self.subTest(what):
+                with open(cut, "wb") as f:
+                    f.write(data[:at])
+                result = run(["batch", "--jsonl", "-", cut])
+                self.assertEqual(result.returncode, 1, result.stderr)
+                records = jsonl(result.stdout)
+                self.assertEqual([{**r, "path": shard} for r in records[:-1]], whole[:failed])
+                self.assertEqual(set(records[-1]), {"path", "index", "error"})
+                self.assertEqual(records[-1]["index"], failed)
+                self.assertTrue(records[-1]["error"].startswith("The archive ends at byte %d, " % at), records[-1])
+                self.assertIn(("cut.tar sample %d: The archive ends at byte %d, " % (failed, at)).encode(),
+                              result.stderr)
+        shutil.rmtree(folder)
+
+    def test_etl_files_are_known_by_the_names_the_database_ships_them_with(self):
+        """Files named after an ETL set that are not its files (the archive
+        a user downloads, a read-me) are what their names make them: passed
+        over in a folder, refused as pictures when named, as any file of
+        such a name is. A file of the set that is not a whole number of
+        records gives its failure alone."""
+        with open(os.path.join(self.dir, "etl", "ETL9B_1"), "rb") as f:
+            etl = f.read()
+        folder = tempfile.mkdtemp()
+        files = {"ETL9B_2": etl, "ETL9B_3": etl[:-100], "ETL9B.zip": etl, "ETL9B_README.txt": b"ETL9B\n",
+                 "ETL9B_01": etl, "other.zip": etl, "other.txt": b"ETL9B\n", "other": etl}
+        for name, content in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        samples = len(self.manifest["etl/ETL9B_1"])
+        cut = {"path": os.path.join(folder, "ETL9B_3"), "index": 0,
+               "error": "The file's %d bytes are not a whole number of 576-byte records." % (len(etl) - 100)}
+        found = jsonl(run(["batch", "--jsonl", "-", folder]).stdout)
+        self.assertEqual([(r["path"], r["index"]) for r in found[:-1]],
+                         [(os.path.join(folder, "ETL9B_2"), i) for i in range(samples)])
+        self.assertEqual(found[-1], cut)
+        for name, like in [("ETL9B.zip", "other.zip"), ("ETL9B_README.txt", "other.txt"), ("ETL9B_01", "other")]:
+            with self.subTest(name):
+                named, other = jsonl(run(["batch", "--jsonl", "-", name, like], cwd=folder).stdout)
+                self.assertEqual(named, {"path": name, "error": other["error"].replace(like, name)})
+        shutil.rmtree(folder)
+
+    def test_a_damaged_gzipped_file_is_named_in_its_failure_as_given(self):
+        """zlib's words for a damaged file, with the file as the user named
+        it and nothing of the process (zlib names it by its descriptor)."""
+        idx = next(name for name in self.manifest if "idx3" in name)
+        labels = idx.replace("images-idx3", "labels-idx1")
+        work = tempfile.mkdtemp()
+        os.mkdir(os.path.join(work, "set"))
+        for damaged in (idx, labels):
+            with self.subTest(damaged):
+                for name in (idx, labels):
+                    with open(os.path.join(self.dir, name), "rb") as f:
+                        data = bytearray(f.read())
+                    if name == damaged:
+                        data[-8] ^= 0x5A  # the trailer's checksum
+                    with open(os.path.join(work, "set", os.path.basename(name)), "wb") as f:
+                        f.write(data)
+                given = os.path.join("set", os.path.basename(idx))
+                [record] = jsonl(run(["batch", "--jsonl", "-", given], cwd=work).stdout)
+                self.assertEqual(record["error"], "Cannot read the compressed file set/%s: incorrect data check."
+                                 % os.path.basename(damaged))
+        shutil.rmtree(work)
+
     def test_the_progress_bar_counts_the_records_the_run_gives(self):
         """On a terminal the bar's total is the run's records, counted as the
         run walks the inputs: each sample of a container, a file given again
@@ -743,6 +830,26 @@ class QtGuiOnDemand(Pictures):
             result = run(["batch", "--jobs", "2", "--road", "normalise threshold 128 thin", *paths])
             self.assertEqual((result.returncode, result.stderr), (0, b""), "run %d" % attempt)
             self.assertEqual(len(jsonl(result.stdout)), 4)
+
+    def test_starting_qt_for_the_charts_leaves_the_failures_worded_as_in_every_other_run(self):
+        """Qt's application object, started for the charts, sets the user's
+        locale for the whole process; the system's reasons in the records
+        stay the C library's own words, as in a run without charts and in
+        Python."""
+        locales = tempfile.mkdtemp(dir=self.dir)
+        made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
+                              capture_output=True)
+        self.assertIn(made.returncode, (0, 1), made.stderr)  # 1: made, with warnings
+        env = {k: v for k, v in bare_environment().items() if not k.startswith("LC_")}
+        env.update(LOCPATH=locales, LANG="de_DE.UTF-8")
+        german = subprocess.run([sys.executable, "-c", "import locale, os; locale.setlocale(locale.LC_ALL, ''); "
+                                 "print(os.strerror(2))"], env=env, capture_output=True, text=True)
+        self.assertNotIn("No such file", german.stdout, "the locale must word the system's reasons otherwise")
+        missing = os.path.join(self.dir, "missing.bmp")
+        plain = run(["batch", "--jsonl", "-", missing], env=env)
+        charts = run(["batch", "--jsonl", "-", "--out", tempfile.mkdtemp(dir=self.dir), "--charts", missing], env=env)
+        self.assertEqual(jsonl(charts.stdout), jsonl(plain.stdout))
+        self.assertEqual(jsonl(plain.stdout)[0]["error"], "Cannot open file %s: No such file or directory." % missing)
 
     def test_without_its_qt_gui_library_a_program_says_so_and_still_measures_bitmaps(self):
         alone = os.path.join(tempfile.mkdtemp(dir=self.dir), "charcell-cli")

@@ -11,15 +11,18 @@
 #include "batch/containers/TarReader.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
+#include "platform/GreyLevels.h"
 #include "support/ContainerBytes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace charcell {
@@ -168,21 +171,73 @@ TEST(BrokenContainers, GzippedIdxCutShort) {
       << items.back();
 }
 
+// A failure names the files as the path was given, wherever they were read
+// (a cluster's worker reads at the client's absolute place), and holds
+// nothing of the process that read them: zlib's messages name a file opened
+// by its descriptor "<fd:N>".
+TEST(BrokenContainers, FailuresNameTheFilesAsGiven) {
+  const TempDir dir;
+  const std::vector<std::vector<std::uint8_t>> two = {StrokeLevels(4, 3, 1), StrokeLevels(4, 3, 2)};
+  const auto damaged = [](std::string gzipped) {
+    gzipped[gzipped.size() - 8] ^= 0x5A;  // the trailer's checksum
+    return gzipped;
+  };
+  struct Case {
+    const char* what;
+    std::string pictures, labels;  // the files' names and contents; no labels file when labels is empty
+    std::string picturesBytes, labelsBytes;
+    std::string reason;  // with NAME for the folder the path was given in
+  };
+  const std::vector<Case> cases = {
+      {"damaged gzipped pictures", "a-images-idx3-ubyte.gz", "", damaged(Gzip(IdxPictures(2, 3, 4, two))), "",
+       "Cannot read the compressed file NAME/a-images-idx3-ubyte.gz: incorrect data check."},
+      {"damaged gzipped labels", "b-images-idx3-ubyte.gz", "b-labels-idx1-ubyte.gz",
+       Gzip(IdxPictures(2, 3, 4, two)), damaged(Gzip(IdxLabels({7, 1}))),
+       "Cannot read the compressed file NAME/b-labels-idx1-ubyte.gz: incorrect data check."},
+      {"too few labels", "c-images-idx3-ubyte", "c-labels-idx1-ubyte", IdxPictures(2, 3, 4, two), IdxLabels({7}),
+       "The labels file NAME/c-labels-idx1-ubyte holds 1 labels for 2 pictures."},
+      {"labels that are not", "d-images-idx3-ubyte", "d-labels-idx1-ubyte.gz", IdxPictures(2, 3, 4, two),
+       Gzip(IdxPictures(2, 3, 4, {})),
+       "The labels file NAME/d-labels-idx1-ubyte.gz is not an IDX labels file: its magic number is 0x00000803, not "
+       "0x00000801."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes((dir / c.pictures).string(), c.picturesBytes);
+    if (!c.labels.empty()) WriteFileBytes((dir / c.labels).string(), c.labelsBytes);
+    const std::string read = (dir / c.pictures).string();
+    using Naming = std::tuple<std::string, std::string, std::string>;  // the path given, where read, its folder
+    const std::vector<Naming> namings = {{read, "", dir.path().string()}, {"given/" + c.pictures, read, "given"}};
+    for (const auto& [given, readAt, folder] : namings) {
+      std::string reason = c.reason;
+      reason.replace(reason.find("NAME"), 4, folder);
+      const auto reader = OpenContainer(given, readAt);
+      EXPECT_EQ(Items(*reader), std::vector<std::string>{reason}) << given;
+    }
+  }
+}
+
 std::function<std::unique_ptr<ContainerReader>()> Etl(std::string bytes, ContainerFormat format) {
   return [bytes, format] { return std::make_unique<EtlReader>(MemoryStream(bytes), format); };
 }
 
 TEST(BrokenContainers, Etl) {
+  // Records hold no length or mark: a file that is not whole records may have
+  // lost or gained bytes anywhere, so none of its records is given.
   const std::string g = EtlRecord("8G", 0x3021, StrokeLevels(128, 127, 0));
   const std::string b = EtlRecord("9B", 0x2422, StrokeLevels(64, 63, 0));
   ExpectItems({
       {"a record cut short", Etl(g + g + g.substr(0, 100), ContainerFormat::Etl8G),
-       {"sample 3021", "sample 3021", "The file ends within this record (100 of 8199 bytes)."}},
+       {"The file's 16498 bytes are not a whole number of 8199-byte records."}},
+      {"bytes lost within a record", Etl(g + g.substr(0, 8000) + g, ContainerFormat::Etl8G),
+       {"The file's 24398 bytes are not a whole number of 8199-byte records."}},
       {"the dummy record cut short", Etl(b.substr(0, 300), ContainerFormat::Etl9B),
-       {"The file ends within its first record, a dummy (300 of 576 bytes)."}},
+       {"The file's 300 bytes are not a whole number of 576-byte records."}},
       {"only the dummy record", Etl(b, ContainerFormat::Etl9B), {}},
+      {"records and the dummy", Etl(b + b + b, ContainerFormat::Etl9B), {"sample 2422", "sample 2422"}},
+      {"an empty file", Etl("", ContainerFormat::Etl9G), {}},
       {"ETL9B records read as ETL8B", Etl(b + b, ContainerFormat::Etl8B),
-       {"sample 0000", "The file ends within this record (128 of 512 bytes)."}},
+       {"The file's 1152 bytes are not a whole number of 512-byte records."}},
   });
 }
 
@@ -225,19 +280,92 @@ TEST(BrokenContainers, Tar) {
        {"sample 1", "s/0001.json: The label is neither text nor a number.", "sample 9"}},
       {"a label too large", Tar(good + TarMember("s/0001.bmp", bmp) + TarMember("s/0001.txt", std::string(70000, 'a')) + tail),
        {"sample 1", "s/0001.txt is too large for a label (70000 bytes).", "sample 9"}},
+      // The sample being read when the archive breaks may have lost a member
+      // (its label) to the break: the break is its failure.
       {"a header whose checksum does not match", Tar(good + badChecksum + tail),
-       {"sample 1", "The archive's header at byte 2048 is not valid: its checksum does not match."}},
+       {"The archive's header at byte 2048 is not valid: its checksum does not match."}},
       {"a size field that is not a number", Tar(good + TarMember("s/0001.bmp", "", '0', "12x4") + tail),
-       {"sample 1", "The archive's header at byte 2048 is not valid: its size field is not a size."}},
+       {"The archive's header at byte 2048 is not valid: its size field is not a size."}},
       {"a header that promises more than the archive holds", Tar(good + TarMember("s/0001.bmp", bmp).substr(0, 612)),
-       {"sample 1", "The archive ends within the member s/0001.bmp (100 of " + std::to_string(bmp.size()) + " bytes)."}},
+       {"sample 1", "The archive ends at byte 2660, within the member s/0001.bmp (100 of " +
+                        std::to_string(bmp.size()) + " bytes)."}},
+      {"an archive cut short within a member's padding", Tar(good + TarMember("s/0001.bmp", bmp).substr(0, 700)),
+       {"sample 1", "The archive ends at byte 2748, within the padding of the member s/0001.bmp."}},
       {"an archive cut short in a header", Tar(good + TarMember("s/0001.bmp", bmp).substr(0, 100)),
-       {"sample 1", "The archive ends within a header (at byte 2048, 100 of 512 bytes)."}},
+       {"The archive ends at byte 2148, within a header (100 of 512 bytes)."}},
+      {"an archive cut between a picture and its label", Tar(TarMember("s/0000.bmp", bmp)),
+       {"The archive ends at byte 1024, without the two empty blocks that end it."}},
       {"a broken first header", Tar(badChecksum + tail),
        {"The archive's header at byte 0 is not valid: its checksum does not match."}},
-      {"an archive without its end blocks", Tar(good), {"sample 1"}},
+      {"an archive without its end blocks", Tar(good),
+       {"The archive ends at byte 2048, without the two empty blocks that end it."}},
+      {"an archive with one of its end blocks", Tar(good + std::string(512, '\0')),
+       {"The archive ends at byte 2560, within the two empty blocks that end it."}},
+      {"an archive cut within its second end block", Tar(good + std::string(600, '\0')),
+       {"The archive ends at byte 2648, within the two empty blocks that end it."}},
+      {"a lone empty block before more members", Tar(good + std::string(512, '\0') + tail),
+       {"The archive's empty block at byte 2048 is followed by more of it, not by the second empty block that ends "
+        "an archive."}},
+      {"an empty file", Tar(""), {"The archive ends at byte 0, without the two empty blocks that end it."}},
       {"an empty archive", Tar(TarEnd()), {}},
+      {"an archive padded after its end, as tar writes it", Tar(good + TarEnd() + std::string(8192, '\0')),
+       {"sample 1"}},
   });
+}
+
+// A sample's label, code and picture size, or a failure's reason.
+std::vector<std::string> Described(ContainerReader& reader) {
+  std::vector<std::string> items;
+  while (std::optional<ContainerItem> item = reader.Next()) {
+    if (const auto* sample = std::get_if<ContainerSample>(&*item)) {
+      const PictureSize size = SizeOf(sample->picture);
+      items.push_back("sample " + sample->label.value_or("(none)") + " " + sample->labelCode + " " +
+                      std::to_string(size.width) + "x" + std::to_string(size.height));
+    } else {
+      items.push_back(std::get<FailedSample>(*item).reason);
+    }
+  }
+  return items;
+}
+
+// A pax extended header giving a member's path.
+std::string PaxPath(const std::string& path) {
+  const std::string record = " path=" + path + "\n";
+  std::string length = std::to_string(record.size() + 2);
+  length = std::to_string(record.size() + length.size());
+  return TarMember("././@PaxHeader", length + record, 'x');
+}
+
+TEST(BrokenContainers, TarCutAtEveryByte) {
+  // A shard as tar writes it: labels of each kind, long names in pax headers,
+  // the end blocks and the zeros that pad the archive to a whole record.
+  const std::string bmp = EncodeBitmapFile(GreyBitmap(5, 4, kLevels));
+  const std::string wide = EncodeBitmapFile(GreyBitmap(200, 4, StrokeLevels(200, 4, 3)));  // data past a block
+  const std::string deep = "s/" + std::string(120, 'd') + "/0001";
+  std::string shard = TarMember("s/0000.bmp", bmp) + TarMember("s/0000.cls", "7") + PaxPath(deep + ".bmp") +
+                      TarMember("s/0001.bmp", wide) + PaxPath(deep + ".txt") + TarMember("s/0001.txt", "永\n") +
+                      TarMember("s/0002.bmp", bmp) + TarMember("s/0002.json", "{\"label\": \"a\"}") + TarEnd();
+  const std::size_t end = shard.size();
+  shard.resize((end + 10239) / 10240 * 10240, '\0');
+  const std::vector<std::string> whole = Described(*Tar(shard)());
+  ASSERT_EQ(whole, (std::vector<std::string>{"sample 7 7 5x4", "sample 永  200x4", "sample a  5x4"}));
+
+  for (std::size_t cut = 0; cut < shard.size(); ++cut) {
+    SCOPED_TRACE("cut at byte " + std::to_string(cut));
+    const Broken broken{"cut", Tar(shard.substr(0, cut)), {}};
+    const std::vector<std::string> items = Described(*broken.reader());
+    if (cut >= end) {
+      EXPECT_EQ(items, whole);
+      continue;
+    }
+    // The samples before the one the cut fell in, whole and labelled, then
+    // that one's failure saying where the archive ends.
+    ASSERT_FALSE(items.empty());
+    ASSERT_LE(items.size(), whole.size());
+    EXPECT_TRUE(std::equal(items.begin(), items.end() - 1, whole.begin()));
+    EXPECT_TRUE(items.back().starts_with("The archive ends at byte " + std::to_string(cut) + ", ")) << items.back();
+    EXPECT_EQ(ItemsByRanges(broken, 2), Items(*broken.reader())) << "read in ranges";
+  }
 }
 
 }  // namespace

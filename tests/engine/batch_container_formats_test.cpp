@@ -72,9 +72,15 @@ TEST(ContainerFormats, NamesThatMakeAFileAContainer) {
       {"train-images.idx3-ubyte", ContainerFormat::Idx},
       {"mnist/t10k-images-idx3-ubyte.gz", ContainerFormat::Idx},
       {"emnist-letters-train-images-idx3-ubyte.GZ", ContainerFormat::Idx},
+      // The ETL files under the names the database ships them with, the
+      // first and the last of each set.
       {"ETL8B/ETL8B2C1", ContainerFormat::Etl8B},
+      {"ETL8B2C3", ContainerFormat::Etl8B},
       {"ETL9B_1", ContainerFormat::Etl9B},
+      {"ETL9B/ETL9B_5", ContainerFormat::Etl9B},
       {"ETL8G_01", ContainerFormat::Etl8G},
+      {"ETL8G_33", ContainerFormat::Etl8G},
+      {"ETL9G_01", ContainerFormat::Etl9G},
       {"/data/ETL9G/ETL9G_50", ContainerFormat::Etl9G},
       {"shards/shard-000042.tar", ContainerFormat::Tar},
       // Not containers: pictures, the labels file, other archives, other
@@ -87,6 +93,24 @@ TEST(ContainerFormats, NamesThatMakeAFileAContainer) {
       {"ETL1C_01", std::nullopt},
       {"etl8g_01", std::nullopt},
       {"ETL8G/ETL8INFO", std::nullopt},
+      // Files named after the sets that are not theirs: the archive a user
+      // downloads, a read-me, numbers beyond a set's files or written
+      // otherwise, another extension.
+      {"ETL9B.zip", std::nullopt},
+      {"ETL8B_README.txt", std::nullopt},
+      {"ETL8B_01", std::nullopt},
+      {"ETL8B2C4", std::nullopt},
+      {"ETL9B_0", std::nullopt},
+      {"ETL9B_6", std::nullopt},
+      {"ETL9B_01", std::nullopt},
+      {"ETL8G_1", std::nullopt},
+      {"ETL8G_34", std::nullopt},
+      {"ETL9G_00", std::nullopt},
+      {"ETL9G_51", std::nullopt},
+      {"ETL9G_001", std::nullopt},
+      {"ETL9G_0x", std::nullopt},
+      {"ETL8G_01.txt", std::nullopt},
+      {"ETL8G_01.png", std::nullopt},
       {"idx3-ubyte", std::nullopt},
   };
   for (const auto& [path, format] : cases) {

@@ -50,13 +50,13 @@ def data(tmp_path_factory):
     (broken / "plain-images-idx3-ubyte").write_bytes(pictures)
     (broken / "plain-labels-idx1-ubyte").write_bytes(containers.idx_labels([1, 2, 3, 4, 5, 6, 7]))
     (broken / "big-images-idx3-ubyte.gz").write_bytes(gzip.compress(pictures, mtime=0))
-    # An ETL file of 1-bit records cut within its third record.
-    etl = (root / "etl" / "ETL8B_01").read_bytes()
-    (broken / "ETL8B_cut").write_bytes(etl[:512 * 3 + 100])
+    # An ETL file of 1-bit records cut within its third record: one failure.
+    etl = (root / "etl" / "ETL8B2C1").read_bytes()
+    (broken / "ETL8B2C2").write_bytes(etl[:512 * 3 + 100])
     # A tar shard cut within a member.
     tar = (root / "tar" / "shard-000000.tar").read_bytes()
     (broken / "cut.tar").write_bytes(tar[:len(tar) // 2 + 7])
-    names = ["casia/1001-c.gnt", "mnist/t10k-images-idx3-ubyte.gz", "etl/ETL8B_01", "etl/ETL9G_01",
+    names = ["casia/1001-c.gnt", "mnist/t10k-images-idx3-ubyte.gz", "etl/ETL8B2C1", "etl/ETL9G_01",
              "tar/shard-000000.tar", "tar/shard-gnu.tar"]
     names += ["broken/" + name for name in sorted(os.listdir(broken)) if "labels" not in name]
     return root, names
@@ -124,6 +124,31 @@ def test_a_range_records_the_path_as_given(data, tmp_path):
     got = b"".join(measure_range(str(root / "broken" / "cut.gnt"), "given/cut.gnt", r)[0]
                    for r in split(str(root / "broken" / "cut.gnt"), 2))
     assert got == expected and b'"path":"given/cut.gnt"' in got
+
+
+def test_a_worker_names_an_idx_files_labels_as_the_batch_does(tmp_path):
+    """A worker reads the client's file at its absolute place; a failure of
+    the labels file beside it names that file as the batch on the client
+    names it, beside the path as given."""
+    levels = [containers.character_levels(60 + i, 28, 28) for i in range(3)]
+    pictures = containers.idx_pictures(28, 28, levels)
+    labels = containers.idx_labels([4, 5, 6])
+
+    def damaged(data):  # the gzip trailer's checksum
+        return data[:-8] + bytes([data[-8] ^ 0x5A]) + data[-7:]
+
+    cases = [("short", "", pictures, containers.idx_labels([4, 5])),
+             ("cut", "", pictures, labels[:9]),
+             ("damaged", ".gz", gzip.compress(pictures, mtime=0), damaged(gzip.compress(labels, mtime=0)))]
+    (tmp_path / "set").mkdir()
+    for name, suffix, pictures_file, labels_file in cases:
+        (tmp_path / "set" / (name + "-images-idx3-ubyte" + suffix)).write_bytes(pictures_file)
+        (tmp_path / "set" / (name + "-labels-idx1-ubyte" + suffix)).write_bytes(labels_file)
+        given = "set/%s-images-idx3-ubyte%s" % (name, suffix)
+        expected, status = batch_lines([given], cwd=str(tmp_path))
+        assert status == 1 and ("set/%s-labels-idx1-ubyte%s" % (name, suffix)).encode() in expected, expected
+        lines, records, failed = _engine._measure_parts([(given, str(tmp_path / given), None)])
+        assert lines == expected and records == expected.count(b"\n"), name
 
 
 def test_one_samples_iterator_read_by_many_threads_gives_each_sample_once(tmp_path):

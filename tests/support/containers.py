@@ -70,6 +70,8 @@ def idx_labels(labels):
 # ------------------------------------------------------------------------ ETL
 
 ETL_RECORD_BYTES = {"ETL8B": 512, "ETL9B": 576, "ETL8G": 8199, "ETL9G": 8199}
+# The first file of each set, under the name the database ships it with.
+ETL_FIRST_FILE = {"ETL8B": "ETL8B2C1", "ETL9B": "ETL9B_1", "ETL8G": "ETL8G_01", "ETL9G": "ETL9G_01"}
 ETL_PICTURE_AT = {"ETL8B": 8, "ETL9B": 8, "ETL8G": 60, "ETL9G": 64}
 
 
@@ -192,7 +194,7 @@ def write_all(folder):
         samples = []
         for seed, character in enumerate(["亜", "あ", "永"]):
             samples.append((jis_code(character), character_levels(20 + seed, width, height)))
-        writer.container("etl/%s_01" % kind, etl_file(kind, samples),
+        writer.container("etl/" + ETL_FIRST_FILE[kind], etl_file(kind, samples),
                          [(ch, "%04X" % code, width, height, etl_expected(kind, levels))
                           for ch, (code, levels) in zip(["亜", "あ", "永"], samples)])
 
