@@ -24,11 +24,13 @@ README = os.path.join(SOURCE, "README.md")
 
 def readme_blocks():
     """The README's install commands (the block the test python.install runs)
-    and its Python quick start (the Python block that uses charcell)."""
+    and its Python quick start (the first Python block that uses charcell)."""
     blocks = readme_test.fenced_blocks(README)
     install = [b for b in blocks if b.marker and "python.install" in b.marker]
+    # The Python quick start is the first block that uses the module; the
+    # install block's text says it runs "the quick start above".
     quick_start = [b for b in blocks if b.language == "python" and "charcell" in b.text]
-    assert len(install) == 1 and len(quick_start) == 1, (install, quick_start)
+    assert len(install) == 1 and quick_start, (install, quick_start)
     return install[0], quick_start[0]
 
 
