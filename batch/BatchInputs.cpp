@@ -142,7 +142,6 @@ std::optional<InputPicture> BatchInputs::File(InputPicture picture, std::optiona
     return NextFailedInRange();
   }
   containerPath_ = picture.path;
-  containerReadAt_ = picture.readAt;
   return NextSample();
 }
 
@@ -152,7 +151,7 @@ std::optional<InputPicture> BatchInputs::NextSample() {
     container_.reset();
     return std::nullopt;
   }
-  InputPicture picture = InputPicture::At(containerPath_, false, containerReadAt_);
+  InputPicture picture = InputPicture::At(containerPath_);
   if (auto* failed = std::get_if<FailedSample>(&*item)) {
     picture.source.index = failed->index;
     picture.error = failed->reason;

@@ -161,7 +161,6 @@ class BatchInputs {
   std::vector<Folder> folders_;
   std::unique_ptr<ContainerReader> container_;
   std::string containerPath_;
-  std::string containerReadAt_;
   // A range of a container that could not be opened, and its samples still
   // to fail.
   struct FailedRange {
