@@ -5,9 +5,11 @@ CHARCELL_SOURCE in the environment.
 
 Every fenced block of README.md is ```sh (run by bash) or ```python (run by
 a fresh python3), and all of them run in order in one shell, in a scratch copy
-of the project folder (its entries linked, `build` the build under test), so
-that the quick starts' `export` reaches the later blocks. A block may be
-preceded by one marker line:
+of the project folder (its entries linked, `build` a folder of links to the
+build under test's entries), so that the quick starts' `export` and `cd`
+reach the later blocks. The quick starts write only into a folder of their
+own: a source that is a git checkout is left as `git status` saw it before
+they ran. A block may be preceded by one marker line:
 
   <!-- quickstart: not run (REASON) -->
       the block is left out: the set-up commands themselves, what installs
@@ -102,13 +104,58 @@ class Cluster:
             process.wait()
 
 
-def scratch_project(folder):
-    """A project folder whose entries are the source's, with the build under
-    test as its build/, so that what the quick starts write stays in folder."""
-    for name in os.listdir(SOURCE):
+def scratch_project(folder, source, build):
+    """A project folder whose entries are the source's and whose build/
+    holds the entries of the build under test, each linked: a quick start
+    that writes into the project's own folders writes into the source, where
+    `git status` sees it, and one that makes a new entry of build/ (a folder
+    of its own) leaves the build under test alone."""
+    for name in os.listdir(source):
         if name not in (".git", "build"):
-            os.symlink(os.path.join(SOURCE, name), os.path.join(folder, name))
-    os.symlink(BUILD, os.path.join(folder, "build"))
+            os.symlink(os.path.join(source, name), os.path.join(folder, name))
+    os.mkdir(os.path.join(folder, "build"))
+    for name in os.listdir(build):
+        os.symlink(os.path.join(build, name), os.path.join(folder, "build", name))
+
+
+def checkout_status(source):
+    """`git status` of the source, untracked files one by one, or None when
+    the source is no git checkout (an unpacked release) or git is missing."""
+    try:
+        run = subprocess.run(["git", "-C", source, "status", "--porcelain", "--untracked-files=all"],
+                             capture_output=True)
+    except FileNotFoundError:
+        return None
+    return run.stdout if run.returncode == 0 else None
+
+
+def run_quick_starts(readme, source, build, folder, cluster=None):
+    """Runs the quick starts of readme in order in one shell, in a scratch
+    project in folder; returns the run, the blocks run, the README lines of
+    the blocks announced, and the source's git status before and after."""
+    blocks = [b for b in fenced_blocks(readme) if b.marker is None or b.marker == ON_SCHEDULER]
+    project = os.path.join(folder, "project")
+    os.mkdir(project)
+    scratch_project(project, source, build)
+    script = ["set -euo pipefail"]
+    for block in blocks:
+        text = block.text
+        if block.marker == ON_SCHEDULER:
+            text = text.replace(PLACEHOLDER, cluster.address)
+        script.append("echo '>>> README.md:%d' >&2" % block.line)
+        if block.language == "python":
+            script.append("python3 - <<'README_PYTHON_BLOCK'\n%s\nREADME_PYTHON_BLOCK" % text)
+        else:
+            script.append(text)
+    # The reader's shell: nothing of the build on the paths until the
+    # README puts it there.
+    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QT_QPA_PLATFORM")}
+    env["PATH"] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+    before = checkout_status(source)
+    run = subprocess.run(["bash", "-c", "\n".join(script)], cwd=project, env=env, capture_output=True,
+                         timeout=LIFETIME)
+    announced = re.findall(r">>> (README\.md:\d+)", run.stderr.decode(errors="replace"))
+    return run, blocks, announced, before, checkout_status(source)
 
 
 class QuickStarts(unittest.TestCase):
@@ -127,43 +174,50 @@ class QuickStarts(unittest.TestCase):
         self.assertEqual([line.split("#")[0].strip() for line in first],
                          ["bash scripts/start.sh", "bash scripts/test.sh"])
 
-    def test_the_quick_starts_run_in_a_shell(self):
-        blocks = [b for b in fenced_blocks(README) if b.marker is None or b.marker == ON_SCHEDULER]
+    def test_the_quick_starts_run_in_a_shell_and_leave_the_checkout_as_it_was(self):
         folder = tempfile.mkdtemp(prefix="charcell-readme-")
         cluster = None
         try:
-            project = os.path.join(folder, "project")
-            os.mkdir(project)
-            scratch_project(project)
-            if any(b.marker == ON_SCHEDULER for b in blocks):
+            if any(b.marker == ON_SCHEDULER for b in fenced_blocks(README)):
                 cluster_home = os.path.join(folder, "cluster")
                 os.mkdir(cluster_home)
                 cluster = Cluster(cluster_home)
-            script = ["set -euo pipefail"]
-            for block in blocks:
-                text = block.text
-                if block.marker == ON_SCHEDULER:
-                    text = text.replace(PLACEHOLDER, cluster.address)
-                script.append("echo '>>> README.md:%d' >&2" % block.line)
-                if block.language == "python":
-                    script.append("python3 - <<'README_PYTHON_BLOCK'\n%s\nREADME_PYTHON_BLOCK" % text)
-                else:
-                    script.append(text)
-            # The reader's shell: nothing of the build on the paths until the
-            # README puts it there.
-            env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QT_QPA_PLATFORM")}
-            env["PATH"] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
-            run = subprocess.run(["bash", "-c", "\n".join(script)], cwd=project, env=env, capture_output=True,
-                                 timeout=LIFETIME)
-            failed_at = re.findall(r">>> (README\.md:\d+)", run.stderr.decode(errors="replace"))
+            run, blocks, announced, before, after = run_quick_starts(README, SOURCE, BUILD, folder, cluster)
             self.assertEqual(run.returncode, 0, "the block at %s failed:\n%s\n%s" % (
-                failed_at[-1] if failed_at else "?", run.stdout.decode(errors="replace")[-3000:],
+                announced[-1] if announced else "?", run.stdout.decode(errors="replace")[-3000:],
                 run.stderr.decode(errors="replace")[-3000:]))
             # Each block ran: the last one announced is the last one there is.
-            self.assertEqual(failed_at[-1], "README.md:%d" % blocks[-1].line)
+            self.assertEqual(announced[-1], "README.md:%d" % blocks[-1].line)
+            if before is not None:
+                self.assertEqual(after.decode(errors="replace"), before.decode(errors="replace"),
+                                 "the quick starts wrote into the project")
         finally:
             if cluster:
                 cluster.stop()
+            shutil.rmtree(folder)
+
+    def test_a_quick_start_writing_into_the_project_is_seen(self):
+        """A git checkout of its own whose README writes once into a folder
+        of its own below the build and once beside its pictures' sources."""
+        folder = tempfile.mkdtemp(prefix="charcell-readme-")
+        try:
+            source, build = os.path.join(folder, "source"), os.path.join(folder, "build")
+            os.makedirs(os.path.join(source, "pictures"))
+            os.mkdir(build)
+            with open(os.path.join(source, "README.md"), "w") as f:
+                f.write("```sh\nmkdir -p build/try && cd build/try && touch kept\n```\n"
+                        "```sh\ntouch ../../pictures/char00000.bmp\n```\n")
+            open(os.path.join(source, "pictures", "OpenPicture.cpp"), "w").close()
+            git = ["git", "-C", source, "-c", "user.name=t", "-c", "user.email=t@t"]
+            subprocess.run(git + ["init", "-q"], check=True)
+            subprocess.run(git + ["add", "."], check=True)
+            subprocess.run(git + ["commit", "-q", "-m", "first"], check=True)
+            run, _, _, before, after = run_quick_starts(os.path.join(source, "README.md"), source, build, folder)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(before, b"")
+            self.assertEqual(after, b"?? pictures/char00000.bmp\n")
+            self.assertEqual(os.listdir(build), [], "the build under test was written into")
+        finally:
             shutil.rmtree(folder)
 
 
