@@ -554,14 +554,27 @@ class Containers(unittest.TestCase):
         shard = os.path.join(work, "back\\slash.tar")
         with open(shard, "wb") as f:
             f.write(containers.tar_shard(members))
-        json_records = jsonl(run(["batch", "--jsonl", "-", shard]).stdout)
-        rows = list(csv.DictReader(io.StringIO(run(["batch", "--csv", "-", shard]).stdout.decode(), newline="")))
-        self.assertEqual([r["label"] for r in json_records], labels)
-        self.assertEqual([r["label"] for r in rows], labels)
-        self.assertEqual([r["label_code"] for r in rows], [r.get("label_code", "") for r in json_records])
-        # The path still comes back whole through its escapes.
+        # A GNT tag that is a backslash (5C 00), and GBK characters whose
+        # second byte is one (乗 815C, 俓 825C).
+        gnt = os.path.join(work, "back\\slash.gnt")
+        with open(gnt, "wb") as f:
+            for i, character in enumerate("\\乗俓"):
+                f.write(containers.gnt_sample(containers.gbk_tag(character), 20, 24,
+                                              containers.character_levels(i, 20, 24)))
         import codecs
-        self.assertEqual({codecs.escape_decode(r["path"].encode())[0] for r in rows}, {shard.encode()})
+        cases = [(shard, labels, None), (gnt, ["\\", "乗", "俓"], ["5C00", "815C", "825C"])]
+        for container, expected, codes in cases:
+            with self.subTest(container=container):
+                json_records = jsonl(run(["batch", "--jsonl", "-", container]).stdout)
+                rows = list(csv.DictReader(io.StringIO(run(["batch", "--csv", "-", container]).stdout.decode(),
+                                                       newline="")))
+                self.assertEqual([r["label"] for r in json_records], expected)
+                self.assertEqual([r["label"] for r in rows], expected)
+                self.assertEqual([r["label_code"] for r in rows], [r.get("label_code", "") for r in json_records])
+                if codes:
+                    self.assertEqual([r["label_code"] for r in json_records], codes)
+                # The path still comes back whole through its escapes.
+                self.assertEqual({codecs.escape_decode(r["path"].encode())[0] for r in rows}, {container.encode()})
 
     def test_a_broken_container_keeps_the_samples_before_and_fails_the_rest_with_reasons(self):
         container = next(name for name in self.manifest if name.endswith(".gnt"))
