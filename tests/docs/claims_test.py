@@ -627,11 +627,85 @@ def check_sample_is_its_bitmap(t):
     folder = os.path.join(t.work, "data")
     for name, samples in t.manifest.items():
         records = jsonl(t.batch(name, cwd=folder).stdout)
-        t.assertEqual(len(records), len(samples), name)
+        t.assertEqual([(r["index"], r["label"], r["label_code"]) for r in records],
+                      [(s["index"], s["label"], s["label_code"]) for s in samples], name)
         for record, sample in zip(records, samples):
             bitmap = jsonl(t.batch(sample["expected"], cwd=folder).stdout)[0]
             measured = {k: v for k, v in record.items() if k not in ("path", "index", "label", "label_code")}
             t.assertEqual(measured, {k: v for k, v in bitmap.items() if k != "path"}, (name, sample["index"]))
+
+
+def check_jpeg_cut_short(t):
+    folder = t.folder()
+    whole = os.path.join(folder, "whole.jpg")
+    t.assertEqual(t.cli("open", "x.bmp", "save-jpeg", whole).returncode, 0)
+    with open(whole, "rb") as f:
+        data = f.read()
+    with open(os.path.join(folder, "cut.jpg"), "wb") as f:
+        f.write(data[:len(data) // 2])
+    t.assertIn("Premature end of JPEG file", jsonl(t.batch("cut.jpg", cwd=folder).stdout)[0]["error"])
+
+
+def check_file_too_large(t):
+    path = os.path.join(t.folder(), "large.bmp")
+    with open(path, "wb") as f:
+        f.write(bmp_header(40, 60, data=bytes(40 * 3 * 60)))
+        f.truncate(256 * 1024 * 1024 + 1)  # sparse: nothing of it need be read
+    record = jsonl(t.batch(path).stdout)[0]
+    t.assertIn("error", record)
+
+
+def check_qt_kinds(t):
+    from PIL import Image
+    folder = t.folder()
+    picture = Image.open(os.path.join(t.work, "x.bmp"))
+    for kind in ("png", "gif", "tiff", "webp"):
+        picture.save(os.path.join(folder, "x." + kind))
+    records = jsonl(t.batch(folder).stdout)
+    t.assertEqual(sorted(os.path.basename(r["path"]) for r in records if "error" not in r),
+                  ["x.gif", "x.png", "x.tiff", "x.webp"])
+
+
+def check_ink_is_black(t):
+    got = python(t, "c = charcell.cell('x.bmp')\n"
+                    "r = charcell.measure('x.bmp')\n"
+                    "print(json.dumps([int((c == 0).sum()), r['area'], (c == 0).sum(axis=0).tolist(),\n"
+                    "                  r['columns'].tolist()]))")
+    t.assertEqual(got[0], got[1])
+    t.assertEqual(got[2], got[3])
+
+
+def check_order_whatever_the_workers(t):
+    one = t.batch("--jobs", "1", "pictures", "data/casia", "x.bmp").stdout
+    t.assertEqual(t.batch("--jobs", "3", "pictures", "data/casia", "x.bmp").stdout, one)
+    t.assertEqual(len(jsonl(one)), 5 + 5 + 1)
+
+
+def check_python_progress_listing_and_frame(t):
+    got = python(t, "calls = []\n"
+                    "records = charcell.measure_many(['pictures', 'data/casia'], progress=lambda d, n: "
+                    "calls.append((d, n)))\n"
+                    "f = charcell.frame(['pictures'])\n"
+                    "print(json.dumps([calls[-1], len(records), charcell.list_pictures(['pictures', 'data/casia']),\n"
+                    "                  f.shape,"
+                    "                  list(f.columns[:3]), f.columns[-1], f[f.columns[-1]].iloc[0]]))")
+    t.assertEqual(got[0], [10, 10])
+    t.assertEqual(got[1], 10)
+    t.assertEqual(got[2], [[r["path"], None] for r in jsonl(t.batch("pictures").stdout)]
+                  + [["data/casia/1001-c.gnt", None]])
+    t.assertEqual(got[3], [5, 3 + 147 + 1])
+    t.assertEqual(got[4], ["path", "index", "label"])
+    t.assertEqual(got[5], "chain_code")
+    t.assertEqual(got[6], ",".join(map(str, jsonl(t.batch("pictures").stdout)[0]["chain_code"])))
+
+
+def check_python_allow_grey(t):
+    got = python(t, "out = []\n"
+                    "try: charcell.measure('x.bmp', 'normalise')\n"
+                    "except ValueError: out.append('refused')\n"
+                    "out.append(charcell.measure('x.bmp', 'normalise', allow_grey=True)['area'])\n"
+                    "print(json.dumps(out))")
+    t.assertEqual(got, ["refused", 4140])
 
 
 def check_sample_feature_folders(t):
@@ -905,6 +979,19 @@ CLAIMS = [
     (FORMATS, "a folder named `U+6C38` gives its pictures the label 永; any other name is the label as it stands.",
      check_label_from_folder),
     (FORMATS, "`charcell.samples(path)` iterates `(index, label, label_code, picture)`", check_python_samples),
+    (FORMATS, "data that ends early is refused with the library's \"Premature end of JPEG file\"",
+     check_jpeg_cut_short),
+    (FORMATS, "a file beyond 256 MB is not read", check_file_too_large),
+    (FORMATS, "its label from `KEY.txt` (UTF-8), `KEY.cls` (a class number, also the code) or `KEY.json` "
+              "(`{\"label\": ...}`)", check_sample_is_its_bitmap),
+    (FORMATS, "a level v becomes 255 - v, as the files store ink light on dark", check_sample_is_its_bitmap),
+    (FORMATS, "so 0 is bare paper and 15 the darkest ink, and a level L becomes 255 - 17 L",
+     check_sample_is_its_bitmap),
+    (COMMAND_LINE, "Besides the window's BMP and JPEG files it reads what Qt's image readers decode (PNG, GIF, TIFF, "
+                   "WebP, ...).", check_qt_kinds),
+    (CLI_PAGE, "Ink is black: a count is the number of pixels of value 0 in the cell.", check_ink_is_black),
+    (CLI_PAGE, "The records come in the order of the inputs, whatever the number of workers.",
+     check_order_whatever_the_workers),
     # docs/window.md and charcell(1)
     (WINDOW_DOC, "`charcell --help` and `charcell --version` answer on the terminal without opening a window (no "
                  "display is needed), an unknown option is refused with one line on standard error and status 2",
@@ -944,6 +1031,14 @@ CLAIMS = [
     (PYTHON, "with `errors=\"skip\"` it is left out and listed in `info.failures`", check_python_matrices),
     (PYTHON, "`charcell.cells(sources)` gives the (N, 90, 46) `uint8` cells", check_python_matrices),
     (PYTHON, "8 directions on a moment-normalised 64 x 64 square, 512 values", check_python_matrices),
+    (PYTHON, "a callable called as `progress(done, total)` a few times a second and once at the end",
+     check_python_progress_listing_and_frame),
+    (PYTHON, "`charcell.list_pictures(inputs)` lists the files the batch would measure, in its order, as "
+             "`(path, error)` pairs (a container once;",
+     check_python_progress_listing_and_frame),
+    (PYTHON, "`charcell.frame(sources)` a pandas DataFrame (path, index, label, the 147 features, the chain code as "
+             "text, `\"2,2,4,4\"`)", check_python_progress_listing_and_frame),
+    (PYTHON, "A road that leaves grey levels needs `allow_grey=True`", check_python_allow_grey),
     (PYTHON, "`/usr/lib/python3/dist-packages` for the package, `lib/python3.11/dist-packages` under another prefix "
              "such as `/usr/local`", check_python_module_places),
 ]
