@@ -803,6 +803,18 @@ def check_dask_statuses(t):
     t.assertEqual(len(away.stderr.decode().splitlines()), 1, away.stderr)
 
 
+def check_dask_measures_as_the_batch(t):
+    """On a scheduler and a worker of this process, listening as a
+    cluster's do."""
+    import distributed
+    with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=False, protocol="tcp",
+                                  dashboard_address=None) as cluster:
+        for inputs, status in ((["pictures", "data/casia"], 0), (["pictures", "missing.bmp"], 1)):
+            shown = dask_runner(t, "--scheduler", cluster.scheduler_address, "--jsonl", "-", *inputs)
+            t.assertEqual(shown.returncode, status, shown.stderr)
+            t.assertEqual(shown.stdout, t.batch(*inputs).stdout)
+
+
 def check_measure_bag(t):
     code = ("import json, charcell.dask\n"
             "bag = charcell.dask.measure_bag(['pictures/pic00000.bmp', 'missing.bmp', 'x.bmp'], "
@@ -952,6 +964,7 @@ CLAIMS = [
      check_feature_folder_names),
     (COMMAND_LINE, "`DIR/sub/%2E%2E/x.bmp/`) and a `%` in a name becomes `%25`", check_feature_folder_names),
     (COMMAND_LINE, "a FILE whose records are of other pictures is refused", check_jsonl_resume),
+    (COMMAND_LINE, "A refused FILE is left as it was, and the run ends with status 1;", check_jsonl_resume),
     (COMMAND_LINE, "With `--out` alone, a picture whose feature files are all there is skipped", check_out_resume),
     (COMMAND_LINE, "find data -name '*.png' | parallel --pipe -N 500 --keep-order \\ "
                    "charcell-cli batch --jsonl - - > feats.jsonl", check_parallel_recipe),
@@ -1017,6 +1030,8 @@ CLAIMS = [
     (CLUSTER, "`--road`, `--allow-grey`, `-0` as in the batch.", check_dask_defaults),
     (CLUSTER, "2 for a usage error, 3 when the run could not finish (the scheduler went away, the records could not "
               "be written: one line says why)", check_dask_statuses),
+    (CLUSTER, "writes the batch's very JSON lines in the batch's order", check_dask_measures_as_the_batch),
+    (CLUSTER, "Exit status: 0 when all were measured, 1 when any picture failed", check_dask_measures_as_the_batch),
     (CLUSTER, "`charcell.dask.measure_bag(paths, road, partition_size)` gives a Dask bag of records",
      check_measure_bag),
     # docs/python.md
