@@ -61,17 +61,18 @@ def cluster(running_cluster):
     return running_cluster.address
 
 
-@pytest.fixture
-def running_cluster(tmp_path):
+@contextlib.contextmanager
+def started_cluster(folder):
+    """A scheduler and two workers, each its own process in a folder of its own."""
     import distributed
 
     address = "tcp://127.0.0.1:%d" % free_port()
     processes = [start(["distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", address.rsplit(":", 1)[1],
-                        "--no-dashboard"], str(tmp_path), "scheduler")]
+                        "--no-dashboard"], str(folder), "scheduler")]
     try:
         # Each worker runs in a folder of its own, as on its own machine.
         for i in range(2):
-            home = tmp_path / ("worker%d" % i)
+            home = folder / ("worker%d" % i)
             home.mkdir()
             processes.append(start(["distributed.cli.dask_worker", address, "--nworkers", "1", "--nthreads", "1",
                                     "--no-dashboard", "--death-timeout", "30", "--local-directory", str(home)],
@@ -85,6 +86,19 @@ def running_cluster(tmp_path):
             with contextlib.suppress(ProcessLookupError):  # a worker a test killed
                 os.killpg(process.pid, 9)
             process.wait()
+
+
+@pytest.fixture
+def running_cluster(tmp_path):
+    with started_cluster(tmp_path) as cluster:
+        yield cluster
+
+
+@pytest.fixture(scope="module")
+def module_cluster(tmp_path_factory):
+    """One cluster for the tests of a module that kill none of its workers."""
+    with started_cluster(tmp_path_factory.mktemp("cluster")) as cluster:
+        yield cluster.address
 
 
 def write_gnt(path, count, seed=0):

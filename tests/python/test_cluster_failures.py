@@ -135,7 +135,8 @@ def kind_run(request, tmp_path):
     return request.param, work, inputs, stdin, whole.stdout
 
 
-def test_every_kind_with_failures_at_both_ends_and_between_gives_the_batch_bytes_on_the_cluster(cluster, kind_run):
+def test_every_kind_with_failures_first_between_and_last_gives_the_batch_bytes_on_the_cluster(module_cluster, kind_run):
+    cluster = module_cluster  # workers in folders of their own, none killed
     kind, work, inputs, stdin, expected = kind_run
     # A task a sample or a picture: a failure at every task's edge.
     for size in (["--samples-per-task", "1", "--partition-size", "1"], ["--samples-per-task", "3"]):
