@@ -5,8 +5,8 @@
 #include "batch/Workers.h"
 #include "features/FeatureCommands.h"
 #include "imaging/InkPlane.h"
-#include "platform/Failure.h"
 #include "platform/BitmapFile.h"
+#include "platform/Failure.h"
 #include "platform/FileWriter.h"
 #include "road/CharacterRoad.h"
 

@@ -84,11 +84,11 @@ def _read_at(path):
     return path if os.path.isabs(path) else os.path.join(os.getcwd(), path)
 
 
-def _measure_parts(parts, road, allow_grey, features=None):
+def _measure_parts(parts, road, allow_grey, features):
     """The batch's JSON lines of one task's parts, (path, read_at, range)
     each, recorded under the paths as given, with the features a dict of
     kind, normalise and size asks for: (lines, records, failed)."""
-    return _engine._measure_parts(parts, road, allow_grey, **(features or {}))
+    return _engine._measure_parts(parts, road, allow_grey, **features)
 
 
 class _Progress:
