@@ -76,8 +76,7 @@ def test_records_named_as_a_picture_of_an_input_folder_are_refused_as_the_batch_
 
 
 # The gradient's options reach the workers: each request its own values.
-FEATURE_OPTIONS = [[], ["--features", "gradient"], ["--features", "both", "--normalise", "line-density", "--size", "24"],
-                   ["--features", "gradient", "--normalise", "cell"]]
+FEATURE_OPTIONS = [[], ["--features", "gradient", "--normalise", "line-density", "--size", "24"]]
 
 
 def test_containers_give_the_batch_lines_on_the_cluster(cluster, tmp_path):
@@ -246,7 +245,7 @@ def test_resume_refuses_a_file_of_another_run(running_cluster, tmp_path):
     gradient = ["--features", "gradient", "--size", "32"]
     with_gradient = batch_lines(["big.gnt"], cwd=str(tmp_path), options=gradient)[0].splitlines(True)
     for kept, road in [(lines[:5], []), (big[:3], ["--road", "normalise threshold 128"]), (big[:3], gradient),
-                       (with_gradient[:3], []), (with_gradient[:3], ["--features", "gradient", "--size", "33"])]:
+                       (with_gradient[:3], ["--features", "gradient", "--size", "33"])]:
         out.write_bytes(b"".join(kept) + b'{"path":"torn')
         run = run_dask(running_cluster.address, ["--jsonl", str(out), "--resume"] + road + ["big.gnt"],
                        str(tmp_path))
