@@ -571,6 +571,8 @@ BATCH_SEEDS = {
     "stdin-null.txt": "-0\n--allow-grey\n--road\ngrey\n-\n\x1echar.jpg\0char.png\0",
     "resume.txt": "--jsonl\nr.jsonl\n--resume\nchar.bmp\nchar.png\n",
     "usage.txt": "--road\nnormalise\nchar.bmp\n",
+    "gradient-csv.txt": "--csv\n-\n--features\nboth\n--normalise\nline-density\n--size\n24\nchar.bmp\nchar.png\n",
+    "gradient-out.txt": "--jsonl\n-\n--features\ngradient\n--out\nout\nchar.jpg\nmissing.png\n",
 }
 
 
