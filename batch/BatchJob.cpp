@@ -16,12 +16,13 @@ BatchTally RunBatchJob(BatchJob job, std::ostream& standardOutput, ProgressSink&
   BatchTally tally;
   const bool resumesRecords = settings.resume && !job.jsonl.empty();
   if (resumesRecords) {
-    tally.failed = SkipRecorded(job.jsonl, inputs, settings.road, [&](bool recordedFailure) {
+    tally.failed = SkipRecorded(job.jsonl, inputs, settings.road, settings.gradient, [&](bool recordedFailure) {
       ++tally.records;
       progress.Done(recordedFailure);
     });
   }
-  RecordWriter records(job.jsonl, job.csv, standardOutput, resumesRecords);
+  RecordWriter records(job.jsonl, job.csv, standardOutput, resumesRecords,
+                       settings.gradient ? AskedColumns::With : AskedColumns::Without);
   MeasureBatch(inputs, settings, [&](BatchOutcome& outcome) {
     if (!outcome.repeat && !outcome.alreadySaved) {
       const bool failed = outcome.record.Failed();

@@ -6,12 +6,21 @@
 #include <charconv>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace charcell {
 namespace {
 
 void AppendNumber(std::string& out, long long value) {
   char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+// The shortest digits that read back as the same float: a reader's float32
+// of the text is the engine's value, and a resumed run's line compares equal.
+void AppendReal(std::string& out, float value) {
+  char digits[32];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, result.ptr);
 }
@@ -60,11 +69,13 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void AppendJsonArray(std::string& out, std::span<const std::int32_t> numbers) {
+template <typename Number>
+void AppendJsonArray(std::string& out, std::span<const Number> numbers) {
   out += '[';
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     if (i) out += ',';
-    AppendNumber(out, numbers[i]);
+    if constexpr (std::is_same_v<Number, float>) AppendReal(out, numbers[i]);
+    else AppendNumber(out, numbers[i]);
   }
   out += ']';
 }
@@ -76,6 +87,8 @@ void AppendJsonValue(std::string& out, const FieldValue& value) {
     AppendNumber(out, *number);
   } else if (const auto* text = std::get_if<std::string_view>(&value)) {
     AppendJsonString(out, *text);
+  } else if (const auto* reals = std::get_if<std::span<const float>>(&value)) {
+    AppendJsonArray(out, *reals);
   } else {
     AppendJsonArray(out, std::get<std::span<const std::int32_t>>(value));
   }
@@ -143,11 +156,13 @@ void AppendCsvField(std::string& out, std::string_view raw, bool namesFiles) {
 // from taking the code for a number, which would drop its leading zeros or
 // round a long one.
 void AppendCsvColumns(std::string& out, const RecordField& field, const FieldValue& value, bool first) {
-  if (field.kind == FieldKind::Counts) {
+  if (field.kind == FieldKind::Counts || field.kind == FieldKind::Reals) {
     const auto* counts = std::get_if<std::span<const std::int32_t>>(&value);
+    const auto* reals = std::get_if<std::span<const float>>(&value);
     for (std::size_t i = 0; i < field.length; ++i) {
       if (!first || i) out += ',';
       if (counts) AppendNumber(out, (*counts)[i]);
+      if (reals) AppendReal(out, (*reals)[i]);
     }
     return;
   }
@@ -176,35 +191,31 @@ std::string JsonLineStart(const std::string& path, std::optional<std::size_t> in
 
 std::string JsonLine(const BatchRecord& record) {
   std::string out;
-  out.reserve(1024 + record.chainCode.size() * 2);
+  out.reserve(1024 + record.chainCode.size() * 2 + record.gradient.size() * 12);
   AppendJsonMembers(out, record, [](const RecordField&) { return true; });
   out += "}\n";
   return out;
 }
 
-std::string CsvHeader() {
+std::string CsvHeader(AskedColumns asked) {
   std::string out;
   for (const RecordField* field : CsvFields()) {
-    if (!out.empty()) out += ',';
-    if (field->kind != FieldKind::Counts) {
-      out += field->name;
-      continue;
-    }
-    for (std::size_t i = 0; i < field->length; ++i) {
-      if (i) out += ',';
-      out += field->csvStem;
-      out += std::to_string(i);
+    if (!InCsv(*field, asked)) continue;
+    for (const std::string& column : CsvColumnNames(*field)) {
+      if (!out.empty()) out += ',';
+      out += column;
     }
   }
   out += "\r\n";
   return out;
 }
 
-std::string CsvRow(const BatchRecord& record) {
+std::string CsvRow(const BatchRecord& record, AskedColumns asked) {
   std::string out;
-  out.reserve(1024 + record.chainCode.size());
+  out.reserve(1024 + record.chainCode.size() + record.gradient.size() * 12);
   bool first = true;
   for (const RecordField* field : CsvFields()) {
+    if (!InCsv(*field, asked)) continue;
     AppendCsvColumns(out, *field, ValueIn(*field, record), first);
     first = false;
   }

@@ -3,6 +3,7 @@
 #include "road/CharacterRoad.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,9 +37,13 @@ std::string JsonLine(const BatchRecord& record);
 // it) starts, whatever its result: the fields that tell which picture it is.
 std::string JsonLineStart(const std::string& path, std::optional<std::size_t> index = std::nullopt);
 
+// Whether a run's CSV has the columns of the fields it may ask for (the
+// gradient): only when it asks, so that a run that does not keeps its bytes.
+enum class AskedColumns : std::uint8_t { Without, With };
+
 // The CSV header row and one row per picture (RFC 4180 quoting), each ended
 // by CR LF, in the order of CsvFields().
-std::string CsvHeader();
-std::string CsvRow(const BatchRecord& record);
+std::string CsvHeader(AskedColumns asked);
+std::string CsvRow(const BatchRecord& record, AskedColumns asked);
 
 }  // namespace charcell

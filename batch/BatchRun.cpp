@@ -4,6 +4,8 @@
 #include "batch/OrderedWork.h"
 #include "batch/Workers.h"
 #include "features/FeatureCommands.h"
+#include "imaging/InkPlane.h"
+#include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "platform/FileWriter.h"
 #include "road/CharacterRoad.h"
@@ -20,6 +22,10 @@ struct Measured {
   BatchOutcome outcome;
   std::unique_ptr<Workspace> ws;  // kept only when feature files are written
 };
+
+// Beside the feature files of a run that asks for the gradient: the square
+// it was measured on, to look at.
+constexpr char kSquarePicture[] = "square.bmp";
 
 ChartPictures Charts(const BatchSettings& settings) {
   return settings.charts ? ChartPictures::Draw : ChartPictures::Skip;
@@ -39,7 +45,7 @@ bool AlreadySaved(const BatchSettings& settings, const InputPicture& input) {
   std::error_code error;
   for (const auto& name : FeatureFileNames(Charts(settings)))
     if (!std::filesystem::is_regular_file(folder / name, error)) return false;
-  return true;
+  return !settings.gradient || std::filesystem::is_regular_file(folder / kSquarePicture, error);
 }
 
 // ws is the worker's own, kept from picture to picture unless the writer
@@ -71,6 +77,9 @@ void SaveFeatures(const Measured& measured, const BatchSettings& settings) {
   CreateFolder(folder);
   if (settings.resume) RemoveUnfinishedWrites(folder);  // what a killed run left
   SaveFeatureFiles(*measured.ws, folder, ChainCodeFileText(*measured.ws), Charts(settings));
+  const FloatPlane& square = measured.outcome.record.square;
+  if (settings.gradient)
+    WriteFileAtomically(folder / kSquarePicture, EncodeBitmapFile(BitmapOfGreyLevels(GreyLevelsOfInk(square))));
 }
 
 }  // namespace

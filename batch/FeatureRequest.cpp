@@ -17,17 +17,22 @@ std::string NormalisationChoices() {
   return choices;
 }
 
-FeatureRequest FeatureRequestOf(std::string_view kind, std::string_view normalise, int size) {
-  const FeatureKind* found = FeatureKindNamed(kind);
-  if (!found) throw std::invalid_argument("unknown features \"" + std::string(kind) + "\": " + FeatureKindChoices());
+GradientRequest SquareRequestOf(std::string_view normalise, int size) {
   const std::optional<SquareNormalisation> normalisation = SquareNormalisationNamed(normalise);
   if (!normalisation)
     throw std::invalid_argument("unknown normalisation \"" + std::string(normalise) + "\": " + NormalisationChoices());
   if (size < kSmallestSquare || size > kLargestSquare)
     throw std::invalid_argument("the square's size must be " + std::to_string(kSmallestSquare) + " to " +
                                 std::to_string(kLargestSquare) + ", not " + std::to_string(size));
+  return GradientRequest{*normalisation, size};
+}
+
+FeatureRequest FeatureRequestOf(std::string_view kind, std::string_view normalise, int size) {
+  const FeatureKind* found = FeatureKindNamed(kind);
+  if (!found) throw std::invalid_argument("unknown features \"" + std::string(kind) + "\": " + FeatureKindChoices());
+  const GradientRequest square = SquareRequestOf(normalise, size);
   FeatureRequest request{found, std::nullopt};
-  if (found->ReadsGradient()) request.gradient = GradientRequest{*normalisation, size};
+  if (found->ReadsGradient()) request.gradient = square;
   return request;
 }
 

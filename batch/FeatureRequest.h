@@ -19,6 +19,9 @@ struct FeatureRequest {
 };
 FeatureRequest FeatureRequestOf(std::string_view kind, std::string_view normalise, int size);
 
+// The square alone (Python's cells of normalised squares), checked the same way.
+GradientRequest SquareRequestOf(std::string_view normalise, int size);
+
 // The names a value may take, as usage and errors list them: "design|gradient|both".
 std::string FeatureKindChoices();
 std::string NormalisationChoices();

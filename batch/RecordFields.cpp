@@ -1,5 +1,8 @@
 #include "batch/RecordFields.h"
 
+#include "features/FeatureVector.h"
+#include "features/GradientFeature.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -28,7 +31,7 @@ constexpr RecordField kFields[] = {
      .kind = FieldKind::Number,
      .when = FieldWhen::Given,
      .identifies = true,
-     .csvPlace = 12,
+     .csvPlace = 13,
      .get = [](const BatchRecord& r) -> FieldValue {
        if (!r.source.index) return Missing{};
        return static_cast<long long>(*r.source.index);
@@ -39,7 +42,7 @@ constexpr RecordField kFields[] = {
     {.name = "label",
      .kind = FieldKind::Text,
      .when = FieldWhen::Given,
-     .csvPlace = 13,
+     .csvPlace = 14,
      .get = [](const BatchRecord& r) -> FieldValue {
        if (!r.source.labelled) return Missing{};
        if (!r.source.label) return nullptr;
@@ -53,7 +56,7 @@ constexpr RecordField kFields[] = {
     {.name = "label_code",
      .kind = FieldKind::Text,
      .when = FieldWhen::Given,
-     .csvPlace = 14,
+     .csvPlace = 15,
      .get = [](const BatchRecord& r) -> FieldValue {
        if (!r.source.labelCode) return Missing{};
        return std::string_view(*r.source.labelCode);
@@ -62,7 +65,7 @@ constexpr RecordField kFields[] = {
     {.name = "error",
      .kind = FieldKind::Text,
      .when = FieldWhen::Failed,
-     .csvPlace = 11,
+     .csvPlace = 12,
      .csvNamesFiles = true,
      .get = [](const BatchRecord& r) -> FieldValue { return std::string_view(r.error); },
      .set = [](BatchRecord& r, const FieldValue& v) { r.error = Copied(v); }},
@@ -128,7 +131,7 @@ constexpr RecordField kFields[] = {
     {.name = "chain_code",
      .kind = FieldKind::Steps,
      .when = FieldWhen::Measured,
-     .csvPlace = 10,
+     .csvPlace = 11,
      .get = [](const BatchRecord& r) -> FieldValue { return std::span<const std::int32_t>(r.chainCode); },
      .set =
          [](BatchRecord& r, const FieldValue& v) {
@@ -141,6 +144,23 @@ constexpr RecordField kFields[] = {
      .when = FieldWhen::Measured,
      .csvPlace = 7,
      .get = [](const BatchRecord& r) -> FieldValue { return static_cast<long long>(r.chainCode.size()); }},
+    // The gradient feature of the normalised square (--features), after the
+    // design's counts in CSV.
+    {.name = "gradient",
+     .kind = FieldKind::Reals,
+     .when = FieldWhen::Asked,
+     .csvPlace = 10,
+     .length = kGradientLength,
+     .csvNames = [] { return FeatureSetNamed("gradient")->names(); },
+     .get = [](const BatchRecord& r) -> FieldValue {
+       if (r.gradient.empty()) return Missing{};
+       return std::span<const float>(r.gradient);
+     },
+     .set =
+         [](BatchRecord& r, const FieldValue& v) {
+           const auto values = std::get<std::span<const float>>(v);
+           r.gradient.assign(values.begin(), values.end());
+         }},
 };
 
 constexpr auto kCsvFields = [] {
@@ -161,9 +181,21 @@ const RecordField* RecordFieldNamed(std::string_view name) {
   return found == std::end(kFields) ? nullptr : found;
 }
 
+bool InCsv(const RecordField& field, AskedColumns asked) {
+  return field.when != FieldWhen::Asked || asked == AskedColumns::With;
+}
+
+std::vector<std::string> CsvColumnNames(const RecordField& field) {
+  if (field.csvNames) return field.csvNames();
+  if (field.kind != FieldKind::Counts) return {std::string(field.name)};
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < field.length; ++i) names.push_back(std::string(field.csvStem) + std::to_string(i));
+  return names;
+}
+
 FieldValue ValueIn(const RecordField& field, const BatchRecord& record) {
-  if ((field.when == FieldWhen::Measured && record.Failed()) || (field.when == FieldWhen::Failed && !record.Failed()))
-    return Missing{};
+  const bool measuredOnly = field.when == FieldWhen::Measured || field.when == FieldWhen::Asked;
+  if ((measuredOnly && record.Failed()) || (field.when == FieldWhen::Failed && !record.Failed())) return Missing{};
   return field.get(record);
 }
 

@@ -14,8 +14,10 @@ namespace charcell {
 class RecordWriter {
  public:
   // With append, the JSON lines are added to the end of their file (a resumed
-  // run). Throws Failure when a file cannot be created.
-  RecordWriter(const std::string& jsonl, const std::string& csv, std::ostream& standardOutput, bool append);
+  // run); the CSV has the columns of the fields the run asked for. Throws
+  // Failure when a file cannot be created.
+  RecordWriter(const std::string& jsonl, const std::string& csv, std::ostream& standardOutput, bool append,
+               AskedColumns asked);
 
   // Throws OutputFailure.
   void Write(const BatchRecord& record);
@@ -24,6 +26,7 @@ class RecordWriter {
  private:
   std::optional<RecordOutput> jsonl_;
   std::optional<RecordOutput> csv_;
+  AskedColumns asked_;
 };
 
 }  // namespace charcell

@@ -108,7 +108,7 @@ bool ResumedRecords::Take(const std::string& path, std::optional<std::size_t> in
 }
 
 std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, std::span<const PictureStep> road,
-                         const std::function<void(bool)>& skipped) {
+                         const std::optional<GradientRequest>& gradient, const std::function<void(bool)>& skipped) {
   ResumedRecords recorded(jsonl);
   std::size_t failed = 0;
   // The first and the last kept record, measured again below.
@@ -126,9 +126,10 @@ std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, std::spa
   for (const auto* kept : {&first, &last}) {
     if (!*kept) continue;
     const auto& [input, line] = **kept;
-    if (JsonLine(MeasureInput(input, road, *ws)) != line + "\n")
+    if (JsonLine(MeasureInput(input, road, *ws, gradient)) != line + "\n")
       throw Failure(jsonl + " does not continue this run: its record of " + input.path +
-                    " is not what this road gives (a run of another --road or --allow-grey?)");
+                    " is not what this road gives (a run of another --road, --allow-grey, --features, "
+                    "--normalise or --size?)");
   }
   recorded.Accept();
   return failed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchInputs.h"
+#include "road/CharacterRoad.h"
 #include "road/PictureStep.h"
 
 #include <cstddef>
@@ -50,10 +51,10 @@ class ResumedRecords {
 // recorded in its JSON lines file, calling `skipped` with whether each record
 // is a failure; returns how many failed. Throws Failure when the file does not
 // continue this run: a record of another picture, or more records than
-// pictures, or a first or last record that this road does not give (measured
-// again to tell: a file of another road, or of grey levels, is refused
-// rather than continued with other records).
+// pictures, or a first or last record that this road and gradient request do
+// not give (measured again to tell: a file of another road, of grey levels,
+// or of other features, is refused rather than continued with other records).
 std::size_t SkipRecorded(const std::string& jsonl, BatchInputs& inputs, std::span<const PictureStep> road,
-                         const std::function<void(bool)>& skipped);
+                         const std::optional<GradientRequest>& gradient, const std::function<void(bool)>& skipped);
 
 }  // namespace charcell

@@ -51,6 +51,7 @@ std::vector<std::string> Completion(Completes completes, const char* argumentWor
       case Completes::Files: lines.emplace_back("_charcell_cli_files -f"); break;
       case Completes::Folders: lines.emplace_back("_charcell_cli_files -d"); break;
       case Completes::Road: lines.emplace_back("_charcell_cli_road"); break;
+      case Completes::Choices:  // the option's words come as argumentWord
       case Completes::Nothing: break;
     }
   }
@@ -89,7 +90,8 @@ std::string BatchValueCase() {
   CaseArms arms;
   for (const auto& option : BatchOptionList()) {
     if (!option.value) continue;
-    const std::vector<std::string> lines = Completion(option.completes, nullptr);
+    const std::string choices = option.choices ? Joined(option.choices()) : std::string();
+    const std::vector<std::string> lines = Completion(option.completes, option.choices ? choices.c_str() : nullptr);
     if (option.alias) arms.Add(option.alias, lines);
     arms.Add(option.name, lines);
   }

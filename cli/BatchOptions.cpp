@@ -1,5 +1,6 @@
 #include "cli/BatchOptions.h"
 
+#include "batch/FeatureRequest.h"
 #include "batch/LabelMap.h"
 #include "batch/OutputCheck.h"
 #include "batch/Workers.h"
@@ -8,6 +9,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <stdexcept>
 
 namespace charcell {
 namespace {
@@ -18,6 +20,43 @@ unsigned ParseJobs(const std::string& text) {
   if (error != std::errc() || end != text.data() + text.size() || jobs > kMaxJobs)
     throw UsageError("--jobs must be a number from 0 (one a core) to " + std::to_string(kMaxJobs) + ", not: " + text);
   return jobs;
+}
+
+// The features asked for, checked as every front end checks them; the
+// normalisation and size are checked whatever the kind, and used only by a
+// kind that reads the gradient.
+std::optional<GradientRequest> GradientAsked(const BatchOptions& options) {
+  int size = kDefaultSquareSize;
+  if (options.size) {
+    const std::string& text = *options.size;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+      throw UsageError("--size must be a whole number, not: " + text);
+  }
+  try {
+    return FeatureRequestOf(options.features.value_or(std::string(DefaultFeatureKind().name)),
+                            options.normalise.value_or(std::string(SquareNormalisationNames().front().name)), size)
+        .gradient;
+  } catch (const std::invalid_argument& bad) {
+    throw UsageError(bad.what());
+  }
+}
+
+std::vector<std::string> FeatureKindWords() {
+  std::vector<std::string> words;
+  for (const FeatureKind& kind : FeatureKinds()) words.emplace_back(kind.name);
+  return words;
+}
+
+std::vector<std::string> NormalisationWords() {
+  std::vector<std::string> words;
+  for (const SquareNormalisationName& named : SquareNormalisationNames()) words.emplace_back(named.name);
+  return words;
+}
+
+std::string SizeNote() {
+  return "(" + std::to_string(kSmallestSquare) + " to " + std::to_string(kLargestSquare) + "; default " +
+         std::to_string(kDefaultSquareSize) + ")";
 }
 
 void CheckOptions(BatchOptions& options) {
@@ -37,6 +76,7 @@ void CheckOptions(BatchOptions& options) {
     if (!options.csv.empty()) throw UsageError("--resume continues a --jsonl FILE and cannot continue --csv");
     if (options.jsonl == "-") throw UsageError("--resume needs --jsonl FILE or --out DIR, not standard output");
   }
+  settings.gradient = GradientAsked(options);
 }
 
 // The usage's option lines: the help starts in this column, and a road's
@@ -75,6 +115,15 @@ const BatchOption kBatchOptions[] = {
      "measure even a road that never binarises the cell (only the\n"
      "value 0 counts as black, so the counts are rarely meaningful)",
      Completes::Nothing, [](BatchOptions& options, const std::string&) { options.allowGrey = true; }},
+    {"--features", nullptr, "KIND",
+     "what each record measures: the design's counts, and for a kind\n"
+     "with the gradient, the gradient feature of a normalised square",
+     Completes::Choices, [](BatchOptions& options, const std::string& kind) { options.features = kind; },
+     FeatureKindWords},
+    {"--normalise", nullptr, "HOW", "how the gradient's square is normalised", Completes::Choices,
+     [](BatchOptions& options, const std::string& how) { options.normalise = how; }, NormalisationWords},
+    {"--size", nullptr, "L", "the side of the gradient's square, in pixels", Completes::Nothing,
+     [](BatchOptions& options, const std::string& size) { options.size = size; }, nullptr, SizeNote},
     {"--help", "-h", nullptr, "this text", Completes::Nothing, nullptr},
 };
 
@@ -118,6 +167,13 @@ std::string UsageLines(const BatchOption& option) {
   for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
     text.insert(at + 1, kHelpColumn, ' ');
   if (option.completes == Completes::Road) AppendWrapped(text, RoadWordsAndDefault());
+  if (option.choices) {
+    const std::vector<std::string> words = option.choices();
+    std::string listed;
+    for (const auto& word : words) listed += (listed.empty() ? "(" : "|") + word;
+    text += '\n' + std::string(kHelpColumn, ' ') + listed + "; default " + words.front() + ")";
+  }
+  if (option.valueNote) text += '\n' + std::string(kHelpColumn, ' ') + option.valueNote();
   return text + '\n';
 }
 

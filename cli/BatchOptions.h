@@ -3,6 +3,7 @@
 #include "batch/BatchRun.h"
 #include "cli/Completes.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ struct BatchOptions {
   bool allowGrey = false;
   bool nullSeparated = false;  // the list on standard input ends its paths with NUL
   Labels labels;
+  // As given, checked together once all are read: the feature kind, the
+  // gradient's normalisation and its square's side.
+  std::optional<std::string> features;
+  std::optional<std::string> normalise;
+  std::optional<std::string> size;
   std::vector<std::string> inputs;
 };
 
@@ -31,6 +37,12 @@ struct BatchOption {
   // Sets what it asks for; nullptr for the help, which RunBatch answers before
   // reading the others.
   void (*apply)(BatchOptions& options, const std::string& value);
+  // Completes::Choices: the words its value may be, the default first, from
+  // the table that holds them; the usage lists them after the help.
+  std::vector<std::string> (*choices)() = nullptr;
+  // What else the usage says of its value after the help, from the tables
+  // that hold it (a range and a default); nullptr for nothing.
+  std::string (*valueNote)() = nullptr;
 };
 
 // Every option of the batch, in the order of its usage.

@@ -65,6 +65,12 @@ const std::array<FeatureKind, 3>& Kinds() {
 
 std::span<const FeatureSet> FeatureSets() { return kFeatureSets; }
 
+const FeatureSet* FeatureSetNamed(std::string_view name) {
+  for (const FeatureSet& set : kFeatureSets)
+    if (set.name == name) return &set;
+  return nullptr;
+}
+
 bool FeatureKind::Counts() const {
   return std::all_of(sets.begin(), sets.end(), [](const FeatureSet* set) { return set->Counts(); });
 }

@@ -41,6 +41,8 @@ struct FeatureSet {
 // Every set, the one a front end gives unless asked for another first.
 std::span<const FeatureSet> FeatureSets();
 inline const FeatureSet& DefaultFeatureSet() { return FeatureSets().front(); }
+// Nullptr for a name no set has.
+const FeatureSet* FeatureSetNamed(std::string_view name);
 
 // The sets a front end names together: "design" (the default, the first set
 // alone), "gradient", "both" (the two, in that order). The design's are

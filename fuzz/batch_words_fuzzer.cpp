@@ -40,12 +40,13 @@ std::optional<std::string> RecordText(const std::string& target, const std::stri
   return ReadFileBytes(target);
 }
 
-Records ExpectValidJsonLines(const std::string& text, bool roadBinarises) {
+Records ExpectValidJsonLines(const std::string& text, bool roadBinarises, bool gradientAsked) {
   Records records;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     const fuzz::CheckedRecord record = fuzz::ExpectValidRecord(line + "\n");
     FUZZ_EXPECT(!record.measured || record.hasThreshold == roadBinarises);
+    FUZZ_EXPECT(record.hasGradient == (record.measured && gradientAsked));
     ++(record.measured ? records.measured : records.failed);
   }
   FUZZ_EXPECT(text.empty() || text.ends_with('\n'));
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A run that ended early (an output folder that could not be made) may have
   // written nothing at all; whatever it wrote must be whole.
   if (const auto text = RecordText(options->jsonl, out.str())) {
-    const Records records = ExpectValidJsonLines(*text, HasThreshold(options->settings.road));
+    const Records records =
+        ExpectValidJsonLines(*text, HasThreshold(options->settings.road), options->settings.gradient.has_value());
     if (status == 0) FUZZ_EXPECT(records.failed == 0);
   }
   if (const auto text = RecordText(options->csv, out.str()); text && !text->empty()) fuzz::ExpectValidCsv(*text);

@@ -535,8 +535,9 @@ ROAD_EXTENSIONS = ["bmp", "BMP", "jpg", "jpeg", "JPG", "JPEG", "ico", "emf", "wm
 
 
 def road_seeds(pictures):
-    """Each picture behind the four bytes the road target reads first: its
-    extension, the threshold, otsu or not, and the order of the road words."""
+    """Each picture behind the six bytes the road target reads first: its
+    extension, the threshold, otsu or not, the order of the road words, and
+    the gradient's normalisation (none for 0) and the square's side less 8."""
     seeds = {}
     for n, (name, data) in enumerate(sorted(pictures.items())):
         extension = os.path.splitext(name)[1][1:]
@@ -544,7 +545,8 @@ def road_seeds(pictures):
             extension = ""
         if extension == "jpg" and n % 2:
             extension = "jpeg"
-        seeds[name] = bytes((ROAD_EXTENSIONS.index(extension), 60 + 17 * n % 150, n % 3, (n * 37) % 251)) + data
+        seeds[name] = bytes((ROAD_EXTENSIONS.index(extension), 60 + 17 * n % 150, n % 3, (n * 37) % 251, n % 4,
+                             (n * 23) % 120)) + data
     return seeds
 
 
@@ -569,6 +571,8 @@ BATCH_SEEDS = {
     "stdin-null.txt": "-0\n--allow-grey\n--road\ngrey\n-\n\x1echar.jpg\0char.png\0",
     "resume.txt": "--jsonl\nr.jsonl\n--resume\nchar.bmp\nchar.png\n",
     "usage.txt": "--road\nnormalise\nchar.bmp\n",
+    "gradient-csv.txt": "--csv\n-\n--features\nboth\n--normalise\nline-density\n--size\n24\nchar.bmp\nchar.png\n",
+    "gradient-out.txt": "--jsonl\n-\n--features\ngradient\n--out\nout\nchar.jpg\nmissing.png\n",
 }
 
 

@@ -10,4 +10,10 @@ namespace charcell {
 // the darkness. `split` is usually BetweenClassSplit of the picture.
 FloatPlane InkOf(const GreyLevels& grey, int split);
 
+// Ink shown as a picture again: black (0) for ink 1, white (255) for paper,
+// 255 (1 - ink) rounded to the nearest level between, ink outside [0, 1]
+// taken as its nearest end. For looking at a normalised square and for
+// learning from it as from a cell.
+GreyLevels GreyLevelsOfInk(const FloatPlane& ink);
+
 }  // namespace charcell

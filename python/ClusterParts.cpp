@@ -79,8 +79,10 @@ py::list ListPictures(const py::iterable& inputs) {
   return out;
 }
 
-py::tuple MeasureParts(const py::list& parts, const std::string& road, bool allowGrey, unsigned jobs) {
+py::tuple MeasureParts(const py::list& parts, const std::string& road, bool allowGrey, unsigned jobs,
+                       const std::string& kind, const std::string& normalise, int size) {
   BatchJob job{{}, {}, SettingsOf(road, allowGrey, jobs), "-", {}};
+  job.settings.gradient = RequestOf(kind, normalise, size).gradient;
   job.walk.repeats = Repeats::MeasureEach;  // the client planned each file once
   for (const auto& item : parts) {
     const auto part = py::reinterpret_borrow<py::tuple>(item);
@@ -96,8 +98,10 @@ py::tuple MeasureParts(const py::list& parts, const std::string& road, bool allo
 }
 
 py::tuple Recorded(const py::object& jsonl, const py::iterable& inputs, const std::string& road, bool allowGrey,
-                   const py::object& list, bool nullSeparated) {
+                   const py::object& list, bool nullSeparated, const std::string& kind, const std::string& normalise,
+                   int size) {
   const std::vector<PictureStep> steps = RoadOf(road, allowGrey);
+  const std::optional<GradientRequest> gradient = RequestOf(kind, normalise, size).gradient;
   const std::string file = PathBytes(jsonl);
   std::vector<BatchInput> names = PathsOf(inputs, "_recorded");
   std::optional<std::istringstream> listed = ListOf(list);
@@ -107,7 +111,7 @@ py::tuple Recorded(const py::object& jsonl, const py::iterable& inputs, const st
   std::size_t records = 0, failed = 0;
   RunReleased([&] {
     BatchInputs pictures(std::move(names), walk);
-    failed = SkipRecorded(file, pictures, steps, [&](bool) { ++records; });
+    failed = SkipRecorded(file, pictures, steps, gradient, [&](bool) { ++records; });
   });
   return py::make_tuple(records, failed);
 }

@@ -25,14 +25,17 @@ pybind11::list ListPictures(const pybind11::iterable& inputs);
 // The batch's JSON lines of the parts of a run a cluster's worker measures:
 // parts a list of (path, read_at, range), each file read at read_at and
 // recorded as at path (as the user gave it), range None for a picture or a
-// tuple as PlanRun gives them. Returns (lines, records, failed).
-pybind11::tuple MeasureParts(const pybind11::list& parts, const std::string& road, bool allowGrey, unsigned jobs);
+// tuple as PlanRun gives them; kind, normalise and size as the batch's
+// --features, --normalise and --size. Returns (lines, records, failed).
+pybind11::tuple MeasureParts(const pybind11::list& parts, const std::string& road, bool allowGrey, unsigned jobs,
+                             const std::string& kind, const std::string& normalise, int size);
 
 // How many records a stopped run's JSON lines file holds for these inputs,
 // as the batch's --resume counts them (a torn last line cut off, the file
-// refused when it is of another run): (records, failed).
+// refused when it is of another run, its features included): (records, failed).
 pybind11::tuple Recorded(const pybind11::object& jsonl, const pybind11::iterable& inputs, const std::string& road,
-                         bool allowGrey, const pybind11::object& list, bool nullSeparated);
+                         bool allowGrey, const pybind11::object& list, bool nullSeparated, const std::string& kind,
+                         const std::string& normalise, int size);
 
 // Raises ValueError, as the batch refuses it, for an output file that is an
 // input or a picture an input folder would give.

@@ -10,6 +10,7 @@
 #include "batch/BatchJob.h"
 #include "batch/containers/Containers.h"
 #include "features/FeatureVector.h"
+#include "imaging/InkPlane.h"
 #include "python/ClusterParts.h"
 #include "python/FeatureRows.h"
 #include "python/PythonBatch.h"
@@ -23,6 +24,7 @@
 #include "road/RoadCell.h"
 #include "road/RoadWords.h"
 
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -31,9 +33,10 @@ namespace py = pybind11;
 namespace charcell::python {
 namespace {
 
-CharacterRecord Measure(Workspace& ws, const BatchInput& source, const std::vector<PictureStep>& road) {
-  return source.pixels ? MeasureCharacter(ws, source.pixels(), source.path, road)
-                       : MeasureCharacter(ws, source.path, road);
+CharacterRecord Measure(Workspace& ws, const BatchInput& source, const std::vector<PictureStep>& road,
+                        const std::optional<GradientRequest>& square = std::nullopt) {
+  return source.pixels ? MeasureCharacter(ws, source.pixels(), source.path, road, square)
+                       : MeasureCharacter(ws, source.path, road, square);
 }
 
 py::dict MeasureOne(WorkspacePool& pool, const py::object& source, const std::string& road, bool bgr,
@@ -48,12 +51,21 @@ py::dict MeasureOne(WorkspacePool& pool, const py::object& source, const std::st
   return DictOf(record, !one.pixels);
 }
 
+// The road's cell, or with `normalise` the picture's normalised square as
+// grey levels (the road is still taken, so a source fails as it would).
 py::array_t<std::uint8_t> CellOf(WorkspacePool& pool, const py::object& source, const std::string& road, bool bgr,
-                                 bool allowGrey) {
+                                 bool allowGrey, const py::object& normalise, int size) {
   const std::vector<PictureStep> steps = RoadOf(road, allowGrey);
+  const std::optional<GradientRequest> square =
+      normalise.is_none() ? std::nullopt : std::optional(SquareOf(normalise.cast<std::string>(), size));
   const BatchInput one = InputOf(source, bgr);
   const WorkspacePool::Lease ws(pool);
-  RunReleased([&] { Measure(*ws, one, steps); });
+  CharacterRecord record;
+  RunReleased([&] { record = Measure(*ws, one, steps, square); });
+  if (square) {
+    const GreyLevels levels = GreyLevelsOfInk(record.square);
+    return py::array_t<std::uint8_t>({levels.height, levels.width}, levels.levels.data());
+  }
   const CellLevels levels = RoadCell(*ws, steps);
   return py::array_t<std::uint8_t>({CellHeight, CellWidth}, levels.data());
 }
@@ -127,10 +139,12 @@ A file the system will not open raises the OSError open() would
 filename); a file that is not a picture, or that its reader refuses, an
 OSError with the engine's message.)");
   m.def("cell",
-        [pool](const py::object& source, const std::string& road, bool bgr, bool allowGrey) {
-          return CellOf(*pool, source, road, bgr, allowGrey);
+        [pool](const py::object& source, const std::string& road, bool bgr, bool allowGrey,
+               const py::object& normalise, int size) {
+          return CellOf(*pool, source, road, bgr, allowGrey, normalise, size);
         },
         "source"_a, "road"_a = kDefaultRoad, py::kw_only(), "bgr"_a = false, "allow_grey"_a = false,
+        "normalise"_a = py::none(), "size"_a = kDefaultSquareSize,
         R"(Run the road on one character and return the 90 x 46 uint8 cell it leaves.
 
 For a road that ends black and white the cell is what the features count: 0
@@ -138,7 +152,13 @@ black, 255 white. For a road that leaves grey levels (allow_grey=True, as
 "normalise" alone, or a road ending in grey, negative or contour) it is the
 grey levels of the picture the road ended on, for a network that learns from
 grey cells. Takes the same arguments and raises the same exceptions as
-measure.)");
+measure.
+
+normalise: None (the default) for the road's cell, or one of NORMALISATIONS
+  for the square the gradient feature is measured on instead: the picture as
+  opened, its ink normalised ("moment", "line-density": size x size; "cell":
+  90 x 46, size not used), 0 for full ink, 255 for paper, the levels between
+  rounded. size: the square's side, 8 to 1024 (64 by default).)");
   m.def("measure_many",
         &MeasureMany,
         "sources"_a, "road"_a = kDefaultRoad, "jobs"_a = 0u, py::kw_only(), "bgr"_a = false,
@@ -173,9 +193,11 @@ folder that cannot be read).)");
   m.def("_sample_items", [](const py::object& path) { return std::make_unique<SampleIterator>(path); }, "path"_a,
         "The items of a container as (index, label, label_code, picture, failure): failure None for a sample "
         "read, its reason (and the rest None) for one that could not be.");
+  const std::string defaultKind(DefaultFeatureKind().name);
+  const std::string defaultNormalisation(SquareNormalisationNames().front().name);
   m.def("_feature_rows", &FeatureRows, "sources"_a, "road"_a = kDefaultRoad, "jobs"_a = 0u, py::kw_only(),
         "bgr"_a = false, "allow_grey"_a = false, "chain_codes"_a = false, "progress"_a = py::none(),
-        "kind"_a = std::string(DefaultFeatureKind().name), "normalise"_a = std::string(SquareNormalisationNames()[0].name),
+        "kind"_a = defaultKind, "normalise"_a = defaultNormalisation,
         "size"_a = kDefaultSquareSize,
         "The features of many sources as charcell.features gives them: (X, labels, sources, failures), and with "
         "chain_codes=True each row's chain code as text.");
@@ -188,9 +210,12 @@ folder that cannot be read).)");
         "The run's items as the batch walks the inputs: (path, error, ranges), ranges None for a picture or the "
         "container's (start, stop, from, offset) ranges of at most `samples` items.");
   m.def("_measure_parts", &MeasureParts, "parts"_a, "road"_a = kDefaultRoad, "allow_grey"_a = false, "jobs"_a = 0u,
-        "The batch's JSON lines of (path, read_at, range) parts, recorded under path: (lines, records, failed).");
+        py::kw_only(), "kind"_a = defaultKind, "normalise"_a = defaultNormalisation, "size"_a = kDefaultSquareSize,
+        "The batch's JSON lines of (path, read_at, range) parts, recorded under path, with the features the "
+        "kind asks for: (lines, records, failed).");
   m.def("_recorded", &Recorded, "jsonl"_a, "inputs"_a, "road"_a = kDefaultRoad, "allow_grey"_a = false,
-        "list"_a = py::none(), "null"_a = false,
+        "list"_a = py::none(), "null"_a = false, py::kw_only(), "kind"_a = defaultKind,
+        "normalise"_a = defaultNormalisation, "size"_a = kDefaultSquareSize,
         "The records a stopped run's JSON lines file holds for the inputs, as --resume counts them: (records, failed).");
   m.def("_check_output", &CheckOutput, "option"_a, "path"_a, "inputs"_a,
         "Raises ValueError, as the batch refuses it, for an output file that is an input or a picture an input "

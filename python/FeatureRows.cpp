@@ -38,12 +38,7 @@ struct Matrix {
 py::tuple FeatureRows(const py::object& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
                       bool chainCodes, const py::object& progress, const std::string& kindName,
                       const std::string& normalise, int size) {
-  FeatureRequest request{};
-  try {
-    request = FeatureRequestOf(kindName, normalise, size);
-  } catch (const std::invalid_argument& bad) {
-    throw py::value_error(bad.what());
-  }
+  const FeatureRequest request = RequestOf(kindName, normalise, size);
   const FeatureKind& kind = *request.kind;
   const py::list kept = SourcesOf(sources, "features");
   BatchSettings settings = SettingsOf(road, allowGrey, jobs);

@@ -23,6 +23,8 @@ py::object PythonValue(const RecordField& field, const FieldValue& value, bool f
   }
   if (const auto* numbers = std::get_if<std::span<const std::int32_t>>(&value))
     return py::array_t<std::int32_t>(static_cast<py::ssize_t>(numbers->size()), numbers->data());
+  if (const auto* reals = std::get_if<std::span<const float>>(&value))
+    return py::array_t<float>(static_cast<py::ssize_t>(reals->size()), reals->data());
   return py::none();
 }
 
@@ -38,6 +40,10 @@ class HeldValue {
       held_ = std::string_view(text_);
     } else if (field.kind == FieldKind::Number) {
       held_ = value.cast<long long>();
+    } else if (field.kind == FieldKind::Reals) {
+      for (const auto number : py::list(py::reinterpret_borrow<py::object>(value))) reals_.push_back(number.cast<float>());
+      if (reals_.size() != field.length) throw py::value_error(std::string(field.name) + " has the wrong length");
+      held_ = std::span<const float>(reals_);
     } else {
       for (const auto number : py::list(py::reinterpret_borrow<py::object>(value)))
         numbers_.push_back(number.cast<std::int32_t>());
@@ -52,6 +58,7 @@ class HeldValue {
   FieldValue held_;
   std::string text_;
   std::vector<std::int32_t> numbers_;
+  std::vector<float> reals_;
 };
 
 }  // namespace

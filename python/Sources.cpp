@@ -5,6 +5,8 @@
 #include "python/PythonErrors.h"
 #include "road/RoadWords.h"
 
+#include <stdexcept>
+
 namespace py = pybind11;
 
 namespace charcell::python {
@@ -40,6 +42,22 @@ BatchSettings SettingsOf(const std::string& road, bool allowGrey, unsigned jobs)
   settings.road = RoadOf(road, allowGrey);
   settings.jobs = jobs;
   return settings;
+}
+
+FeatureRequest RequestOf(const std::string& kind, const std::string& normalise, int size) {
+  try {
+    return FeatureRequestOf(kind, normalise, size);
+  } catch (const std::invalid_argument& bad) {
+    throw py::value_error(bad.what());
+  }
+}
+
+GradientRequest SquareOf(const std::string& normalise, int size) {
+  try {
+    return SquareRequestOf(normalise, size);
+  } catch (const std::invalid_argument& bad) {
+    throw py::value_error(bad.what());
+  }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "batch/BatchInputs.h"
 #include "batch/BatchRun.h"
+#include "batch/FeatureRequest.h"
 #include "road/PictureStep.h"
 
 #include <string>
@@ -20,6 +21,12 @@ BatchInput InputOf(const pybind11::handle& source, bool bgr);
 std::vector<PictureStep> RoadOf(const std::string& road, bool allowGrey);
 
 BatchSettings SettingsOf(const std::string& road, bool allowGrey, unsigned jobs);
+
+// kind, normalise and size as every call that takes them has them, checked
+// by FeatureRequestOf; ValueError names what is wrong.
+FeatureRequest RequestOf(const std::string& kind, const std::string& normalise, int size);
+// The normalised square alone, checked the same way.
+GradientRequest SquareOf(const std::string& normalise, int size);
 
 // The sources of a call on many characters (`call`) as a list, which holds
 // the arrays while the workers read them: one path is one source, an array

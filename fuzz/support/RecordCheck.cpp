@@ -1,6 +1,7 @@
 #include "support/RecordCheck.h"
 
 #include "batch/BatchRecord.h"
+#include "features/GradientFeature.h"
 #include "platform/PictureLimits.h"
 #include "support/Expect.h"
 #include "workspace/Workspace.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -66,8 +68,16 @@ CheckedRecord ExpectValidRecord(std::string_view line) {
     return {};
   }
 
+  const bool hasGradient = keys.removeAll("gradient") > 0;
   FUZZ_EXPECT(keys == Keys({"path", "width", "height", "threshold", "columns", "rows", "centre_column",
                             "centre_row", "area", "chain_code", "chain_length"}));
+  if (hasGradient) {
+    // Square roots of sums of weighted strengths: finite, never negative.
+    const QJsonValue gradient = record.value("gradient");
+    FUZZ_EXPECT(gradient.isArray() && gradient.toArray().size() == static_cast<qsizetype>(kGradientLength));
+    for (const QJsonValue value : gradient.toArray())
+      FUZZ_EXPECT(value.isDouble() && std::isfinite(value.toDouble()) && value.toDouble() >= 0);
+  }
   FUZZ_EXPECT(WithinPictureLimit(Integer(record, "width"), Integer(record, "height")));
   const QJsonValue threshold = record.value("threshold");
   FUZZ_EXPECT(threshold.isNull() || (Integer(record, "threshold") >= 0 && Integer(record, "threshold") <= 255));
@@ -81,11 +91,12 @@ CheckedRecord ExpectValidRecord(std::string_view line) {
   FUZZ_EXPECT(area == std::accumulate(rows.begin(), rows.end(), 0));
   const std::vector<int> chain = Numbers(record.value("chain_code"), 0, 7);
   FUZZ_EXPECT(Integer(record, "chain_length") == static_cast<int>(chain.size()));
-  return {true, !threshold.isNull()};
+  return {true, !threshold.isNull(), hasGradient};
 }
 
 int ExpectValidCsv(std::string_view text) {
-  const std::string header = CsvHeader();
+  const std::string withGradient = CsvHeader(AskedColumns::With);
+  const std::string header = text.starts_with(withGradient) ? withGradient : CsvHeader(AskedColumns::Without);
   FUZZ_EXPECT(text.starts_with(header));
   const int columns = static_cast<int>(std::count(header.begin(), header.end(), ',')) + 1;
   int rows = 0;

@@ -16,6 +16,10 @@ shared among all the workers: a worker reads its range from the range's
 first sample on (a gzipped IDX file is inflated up to there; a tar shard is
 read from its front, its earlier pictures passed over undecoded).
 
+--features, --normalise and --size ask for the gradient feature beside the
+design's counts, as the batch's options of those names do (the records'
+``gradient``).
+
 --resume continues a stopped run's --jsonl file as charcell-cli batch
 --resume does: a torn last line is cut off, the whole records are kept (the
 file is refused, exit status 3, when they are not this run's) and the rest
@@ -44,6 +48,7 @@ import dask.bag
 
 import charcell
 from charcell import DEFAULT_ROAD, _engine
+from charcell._engine import DEFAULT_SQUARE_SIZE
 
 CANNOT_FINISH = 3
 CLOSED_PIPE = 141
@@ -79,10 +84,11 @@ def _read_at(path):
     return path if os.path.isabs(path) else os.path.join(os.getcwd(), path)
 
 
-def _measure_parts(parts, road, allow_grey):
+def _measure_parts(parts, road, allow_grey, features):
     """The batch's JSON lines of one task's parts, (path, read_at, range)
-    each, recorded under the paths as given: (lines, records, failed)."""
-    return _engine._measure_parts(parts, road, allow_grey)
+    each, recorded under the paths as given, with the features a dict of
+    kind, normalise and size asks for: (lines, records, failed)."""
+    return _engine._measure_parts(parts, road, allow_grey, **features)
 
 
 class _Progress:
@@ -205,7 +211,8 @@ def _run(client, args, plan, out, progress, skip):
         for task in tasks:
             future = None
             if task[0] == "parts":
-                future = client.submit(_measure_parts, task[1], args.road, args.allow_grey, pure=False, retries=3)
+                future = client.submit(_measure_parts, task[1], args.road, args.allow_grey, _features(args), pure=False,
+                                       retries=3)
             in_flight.append((task, future))
             if len(in_flight) >= window:
                 return
@@ -274,12 +281,17 @@ def _check_workers(client):
     raise _WorkersLack("\n".join(lines))
 
 
+def _features(args):
+    """The features the run asks for, as the engine's calls take them."""
+    return {"kind": args.features, "normalise": args.normalise, "size": args.size}
+
+
 def _resumed(args, listed):
     """(records, failed) that a stopped run left in --jsonl, as the batch's
     --resume counts them; the file's torn last line is cut off."""
     try:
         return _engine._recorded(args.jsonl, args.inputs, args.road, allow_grey=args.allow_grey, list=listed,
-                                 null=args.null)
+                                 null=args.null, **_features(args))
     except OSError as error:
         raise _NotContinued(error) from error
 
@@ -294,6 +306,13 @@ def main(argv=None):
     parser.add_argument("--jsonl", required=True, help="the file of JSON lines to write, - for standard output")
     parser.add_argument("--road", default=DEFAULT_ROAD, help='picture commands, default "%(default)s"')
     parser.add_argument("--allow-grey", action="store_true", help="measure a road that leaves grey levels")
+    parser.add_argument("--features", default=charcell.FEATURE_KINDS[0], metavar="KIND",
+                        help="the features of each record: %s (default %%(default)s)" % "|".join(charcell.FEATURE_KINDS))
+    parser.add_argument("--normalise", default=charcell.NORMALISATIONS[0], metavar="HOW",
+                        help="how the gradient's square is normalised: %s (default %%(default)s)"
+                        % "|".join(charcell.NORMALISATIONS))
+    parser.add_argument("--size", type=int, default=DEFAULT_SQUARE_SIZE, metavar="L",
+                        help="the side of the gradient's square, in pixels (default %(default)s)")
     parser.add_argument("--partition-size", type=int, default=100, help="pictures a task, default %(default)s")
     parser.add_argument("--samples-per-task", type=int, default=SAMPLES_PER_TASK,
                         help="a container's samples a task, default %(default)s")
@@ -310,7 +329,7 @@ def main(argv=None):
     if args.resume and args.jsonl == "-":
         parser.error("--resume needs --jsonl FILE, not standard output")
     try:
-        charcell.measure_many([], args.road, allow_grey=args.allow_grey)
+        _engine._measure_parts([], args.road, args.allow_grey, **_features(args))  # the road and the features
     except ValueError as error:
         parser.error(str(error))
 

@@ -5,7 +5,7 @@ import os
 
 import numpy as np
 
-from charcell._engine import (CELL_HEIGHT, CELL_WIDTH, DEFAULT_ROAD, DEFAULT_SQUARE_SIZE, FEATURE_NAMES,
+from charcell._engine import (DEFAULT_ROAD, DEFAULT_SQUARE_SIZE, FEATURE_NAMES,
                               NORMALISATIONS, _FEATURE_KIND_NAMES, _feature_rows, _is_container, _sample_items,
                               _sources, cell, list_pictures)
 
@@ -138,7 +138,7 @@ def _pictures_of(sources):
             yield from list_pictures([source])
 
 
-def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise"):
+def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise", normalise=None, size=DEFAULT_SQUARE_SIZE):
     """Run the road on many characters and return ``(cells, y, info)``.
 
     cells: an (N, 90, 46) uint8 stack of the cells the road leaves (0 black,
@@ -146,8 +146,15 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise"):
       networks that learn from pictures. y, info and errors are as features
       gives and takes them, row for row the same for the same sources: a
       container gives a row a sample, labelled as features labels it.
+    normalise: None (the default) for those cells, or one of NORMALISATIONS
+      for the squares the gradient feature is measured on instead, as cell
+      gives them: (N, size, size) for "moment" and "line-density", (N, 90, 46)
+      for "cell"; size: the square's side, 8 to 1024 (64 by default).
     """
     _check_errors(errors)
+    size = int(size)
+    # A blank picture checks the arguments and tells the shape of an empty stack.
+    shape = cell(np.full((2, 2), 255, np.uint8), road, allow_grey=allow_grey, normalise=normalise, size=size).shape
     stack, labels, info, failures = [], [], [], []
     array_number = 0
     for source, listing_error in _pictures_of(_sources(sources)):
@@ -160,27 +167,27 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise"):
             if listing_error is not None:
                 raise OSError(listing_error)
             if path is not None and _is_container(source):
-                _sample_cells(source, path, road, allow_grey, stack, labels, info, failures)
+                _sample_cells(source, path, road, allow_grey, normalise, size, stack, labels, info, failures)
                 continue
-            stack.append(cell(source, road, allow_grey=allow_grey))
+            stack.append(cell(source, road, allow_grey=allow_grey, normalise=normalise, size=size))
             labels.append(None)
             info.append((path, index))
         except OSError as error:
             failures.append((path, index, str(error)))
     if failures and errors == "raise":
         raise SourcesFailed(failures)
-    out = np.stack(stack) if stack else np.zeros((0, CELL_HEIGHT, CELL_WIDTH), dtype=np.uint8)
+    out = np.stack(stack) if stack else np.zeros((0, *shape), dtype=np.uint8)
     return out, _labels(labels), SampleInfo(info, failures)
 
 
-def _sample_cells(source, path, road, allow_grey, stack, labels, info, failures):
+def _sample_cells(source, path, road, allow_grey, normalise, size, stack, labels, info, failures):
     """The cells of a container's samples, a sample that cannot be read, or
     whose picture the road refuses, a failure of its own."""
     for index, label, _, picture, reason in _sample_items(source):
         try:
             if reason is not None:
                 raise OSError(reason)
-            stack.append(cell(picture, road, allow_grey=allow_grey))
+            stack.append(cell(picture, road, allow_grey=allow_grey, normalise=normalise, size=size))
         except OSError as error:
             failures.append((path, index, str(error)))
             continue

@@ -28,11 +28,13 @@ from charcell.matrices import DEFAULT_ROAD, DEFAULT_SQUARE_SIZE, feature_names, 
 
 
 class CellFeatures(TransformerMixin, BaseEstimator):
-    """Turns pictures of characters into the (N, 147) int32 matrix of
-    charcell.features, columns named by get_feature_names_out.
+    """Turns pictures of characters into the matrix of charcell.features,
+    columns named by get_feature_names_out: by default the (N, 147) int32
+    design's features.
 
     road, allow_grey, jobs, kind, normalise, size: as charcell.features
-    takes them; kind "gradient" or "both" gives float32.
+    takes them; kind "gradient" (N, 512) or "both" (N, 659) gives float32,
+    measured on the square that normalise and size make.
 
     transform takes a list of sources (picture files, folders, containers,
     arrays) or one uint8 array of N pictures, (N, H, W) grey or (N, H, W, 3)
@@ -61,7 +63,7 @@ class CellFeatures(TransformerMixin, BaseEstimator):
         return self
 
     def transform(self, X):
-        """The (N, 147) int32 features of the N pictures in X."""
+        """The features of the N pictures in X, one row a picture, of the kind asked."""
         if isinstance(X, np.ndarray) and np.issubdtype(X.dtype, np.number) and X.ndim not in (3, 4):
             raise ValueError("an array of pictures is (N, H, W) or (N, H, W, 3), not of shape %s" % (X.shape,))
         matrix, _, _ = self._features(X)

@@ -109,9 +109,13 @@ class Installed(unittest.TestCase):
         batch_options = {}
         for alias, name, value in re.findall(r'^  (?:(-\w), )?(--?[\w-]+)(?: ("?[A-Z]+"?))? ', batch, re.MULTILINE):
             batch_options.update({o: value for o in (alias, name) if o})
+        # An option's words, listed on the line after its help: "(a|b|c; default a)".
+        choices = {name: set(listed.split("|")) for name, listed in
+                   re.findall(r'^  (--[\w-]+) [A-Z]+ [^\n]*\n(?: {19}[^(\n][^\n]*\n)*'
+                              r' {19}\(([a-z|-]+); default [a-z-]+\)$', batch, re.MULTILINE)}
         road_list = re.search(r'--road "WORDS"[^(]*\(([^)]*)\)', " ".join(batch.split())).group(1)
         road = dict((item.split(" ") + [""])[:2] for item in road_list.split(", "))
-        return words, options, batch_options, road
+        return words, options, batch_options, road, choices
 
     def check_completion(self, prefix, cli):
         """The installed completion offers the words and options the program
@@ -119,7 +123,8 @@ class Installed(unittest.TestCase):
         value is: files, folders, a road's words or the words the value may be."""
         script = os.path.join(prefix, "share", "bash-completion", "completions", "charcell-cli")
         self.assertTrue(os.path.isfile(script), script)
-        words, options, batch_options, road = self.listing(cli)
+        words, options, batch_options, road, choices = self.listing(cli)
+        self.assertIn("--features", choices)
         self.assertTrue(road and set(road) < set(words), (road, words))
         self.assertIn("--verbose", options)
         self.assertIn("--null", batch_options)
@@ -158,8 +163,11 @@ class Installed(unittest.TestCase):
                 cases.append((["charcell-cli", "batch", "--road", "normalise %s " % word],
                               {"normalise %s %s" % (word, w) for w in value_words(argument)}))
         for option, value in batch_options.items():
-            self.assertIn(value, ("", "FILE", "DIR", '"WORDS"', "N"), option)
-            if value in names:
+            named = ("", "FILE", "DIR", '"WORDS"', "N", "L")
+            self.assertTrue(value in named or option in choices, option)
+            if option in choices:
+                cases.append((["charcell-cli", "batch", option, ""], choices[option]))
+            elif value in names:
                 cases.append((["charcell-cli", "batch", option, "s"], names[value]))
             elif value:
                 cases.append((["charcell-cli", "batch", option, ""], set(road) if value == '"WORDS"' else set()))

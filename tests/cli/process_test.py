@@ -97,16 +97,19 @@ class Records(Pictures):
         broken = os.path.join(self.dir, "broken.bmp")
         with open(broken, "wb") as f:
             f.write(b"BM not a picture")
-        for road in ["normalise threshold otsu", "normalise threshold 100 thin", "threshold 90 contour",
-                     "normalise threshold otsu highpass"]:
-            with self.subTest(road=road):
-                result = run(["batch", "--road", road, self.paths[0], self.bmp[1], broken])
+        for road, options in [("normalise threshold otsu", []), ("normalise threshold 100 thin", []),
+                              ("threshold 90 contour", []), ("normalise threshold otsu highpass", []),
+                              ("normalise threshold otsu", ["--features", "gradient"]),
+                              ("normalise threshold 100 thin", ["--features", "both", "--normalise", "cell"])]:
+            with self.subTest(road=road, options=options):
+                result = run(["batch", "--road", road, *options, self.paths[0], self.bmp[1], broken])
                 self.assertEqual(result.returncode, 1)
                 records = [json.loads(line) for line in result.stdout.decode().splitlines()]
                 self.assertEqual(len(records), 3)
                 for record in records:
                     jsonschema.validate(record, schema)
                 self.assertIn("error", records[2])
+                self.assertEqual(["gradient" in record for record in records], [bool(options)] * 2 + [False])
 
     def test_the_csv_chain_code_stays_text_for_a_csv_reader(self):
         import csv

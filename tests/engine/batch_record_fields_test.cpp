@@ -6,12 +6,16 @@
 #include "batch/RecordFields.h"
 #include "batch/ResumedRecords.h"
 #include "batch/containers/JsonLabel.h"
+#include "features/FeatureVector.h"
+#include "features/GradientFeature.h"
 #include "platform/Failure.h"
 #include "platform/JsonObject.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <set>
 #include <string>
@@ -62,6 +66,7 @@ std::vector<Shape> Shapes() {
       {"a sample whose code names no character", Measured("c.gnt"), {"index", "label", "label_code"}},
       {"a picture labelled by its folder", Measured("A/d.bmp"), {"label"}},
       {"a grey road's record: no threshold, no chain code", Measured("e.bmp"), {}},
+      {"a measured record of a run asking for the gradient", Measured("f.bmp"), {"gradient"}},
   };
   shapes[2].record.source = {7, true, "永", "D3C0"};
   shapes[3].record.source.index = 8;
@@ -71,6 +76,7 @@ std::vector<Shape> Shapes() {
   shapes[6].record.source.label = "A";
   shapes[7].record.threshold.reset();
   shapes[7].record.chainCode.clear();
+  shapes[8].record.gradient.assign(kGradientLength, 0.25F);
   return shapes;
 }
 
@@ -93,8 +99,9 @@ TEST(RecordFields, TheJsonKeysAreTheTablesInItsOrder) {
     SCOPED_TRACE(shape.what);
     std::vector<std::string> expected, keys;
     for (const RecordField& field : RecordFields()) {
-      const bool has = field.when == FieldWhen::Always || (field.when == FieldWhen::Given && shape.given.count(
-                                                                                                   std::string(field.name))) ||
+      const bool given = shape.given.count(std::string(field.name)) > 0;
+      const bool has = field.when == FieldWhen::Always || (field.when == FieldWhen::Given && given) ||
+                       (field.when == FieldWhen::Asked && given && !shape.record.Failed()) ||
                        (field.when == FieldWhen::Measured && !shape.record.Failed()) ||
                        (field.when == FieldWhen::Failed && shape.record.Failed());
       if (has) expected.emplace_back(field.name);
@@ -107,23 +114,58 @@ TEST(RecordFields, TheJsonKeysAreTheTablesInItsOrder) {
 }
 
 TEST(RecordFields, TheCsvColumnsAreTheTablesInItsCsvOrderForEveryRecord) {
-  std::vector<std::string> expected;
-  std::set<const RecordField*> inCsv;
-  for (const RecordField* field : CsvFields()) {
-    EXPECT_TRUE(inCsv.insert(field).second) << field->name;
-    if (field->kind != FieldKind::Counts) expected.emplace_back(field->name);
-    for (std::size_t i = 0; field->kind == FieldKind::Counts && i < field->length; ++i)
-      expected.push_back(std::string(field->csvStem) + std::to_string(i));
+  for (const AskedColumns asked : {AskedColumns::Without, AskedColumns::With}) {
+    SCOPED_TRACE(asked == AskedColumns::With ? "with the asked columns" : "without them");
+    std::vector<std::string> expected;
+    std::set<const RecordField*> inCsv;
+    for (const RecordField* field : CsvFields()) {
+      EXPECT_TRUE(inCsv.insert(field).second) << field->name;
+      if (field->when == FieldWhen::Asked && asked == AskedColumns::Without) continue;
+      if (field->kind == FieldKind::Reals) {
+        // Named by the feature set's own table, not by a stem.
+        const FeatureSet* set = FeatureSetNamed(field->name);
+        ASSERT_NE(set, nullptr) << field->name;
+        const std::vector<std::string> names = set->names();
+        EXPECT_EQ(names.size(), field->length);
+        expected.insert(expected.end(), names.begin(), names.end());
+        continue;
+      }
+      if (field->kind != FieldKind::Counts) expected.emplace_back(field->name);
+      for (std::size_t i = 0; field->kind == FieldKind::Counts && i < field->length; ++i)
+        expected.push_back(std::string(field->csvStem) + std::to_string(i));
+    }
+    EXPECT_EQ(inCsv.size(), RecordFields().size());  // every field, once
+    const std::string header = CsvHeader(asked);
+    ASSERT_TRUE(header.ends_with("\r\n"));
+    EXPECT_EQ(Split(header.substr(0, header.size() - 2), ','), expected);
+    for (const Shape& shape : Shapes()) {
+      const std::string row = CsvRow(shape.record, asked);
+      ASSERT_TRUE(row.ends_with("\r\n")) << shape.what;
+      EXPECT_EQ(Split(row.substr(0, row.size() - 2), ',').size(), expected.size()) << shape.what;
+    }
   }
-  EXPECT_EQ(inCsv.size(), RecordFields().size());  // every field, once
-  const std::string header = CsvHeader();
-  ASSERT_TRUE(header.ends_with("\r\n"));
-  EXPECT_EQ(Split(header.substr(0, header.size() - 2), ','), expected);
-  for (const Shape& shape : Shapes()) {
-    const std::string row = CsvRow(shape.record);
-    ASSERT_TRUE(row.ends_with("\r\n")) << shape.what;
-    EXPECT_EQ(Split(row.substr(0, row.size() - 2), ',').size(), expected.size()) << shape.what;
+}
+
+// The gradient's reals are written in the shortest text that reads back as
+// the same float: neither rounded to fewer digits nor padded with noise.
+TEST(RecordFields, RealsReadBackAsTheSameFloat) {
+  const std::vector<float> values = {0.0F,      1.0F,        0.1F,     1.0F / 3.0F,           2.5e-7F,
+                                     123456.7F, 16777217.0F, 1e-38F,   std::nextafter(1.0F, 2.0F), 0.30000001F};
+  const std::vector<std::string> texts = {"0",        "1",        "0.1",   "0.33333334",  "2.5e-07",
+                                          "123456.7", "16777216", "1e-38", "1.0000001", "0.3"};
+  BatchRecord record = Measured("g.bmp");
+  record.gradient.assign(kGradientLength, 0.0F);
+  std::copy(values.begin(), values.end(), record.gradient.begin());
+  const std::string line = JsonLine(record);
+  const std::string array = line.substr(line.find("\"gradient\":[") + 12);
+  const std::vector<std::string> written = Split(array.substr(0, array.find(']')), ',');
+  ASSERT_EQ(written.size(), kGradientLength);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(written[i], texts[i]) << i;
+    EXPECT_EQ(std::strtof(written[i].c_str(), nullptr), values[i]) << written[i];
   }
+  const std::string row = CsvRow(record, AskedColumns::With);
+  EXPECT_NE(row.find(",0.33333334,2.5e-07,"), std::string::npos) << row.substr(0, 400);
 }
 
 // One line in a run's file, and the picture the run gives at that place.

@@ -17,9 +17,10 @@ import pictures  # noqa: E402
 CLI = os.environ["CHARCELL_CLI"]
 
 
-def batch_lines(inputs, road="normalise threshold otsu", allow_grey=False, cwd=None):
-    """charcell-cli batch's JSON lines for the inputs, and its exit status."""
-    command = [CLI, "batch", "--jsonl", "-", "--road", road] + (["--allow-grey"] if allow_grey else [])
+def batch_lines(inputs, road="normalise threshold otsu", allow_grey=False, cwd=None, options=()):
+    """charcell-cli batch's JSON lines for the inputs, and its exit status;
+    options are more of its options (--features ...)."""
+    command = [CLI, "batch", "--jsonl", "-", "--road", road] + (["--allow-grey"] if allow_grey else []) + list(options)
     run = subprocess.run(command + list(inputs), capture_output=True, timeout=120, cwd=cwd)
     assert run.returncode in (0, 1), run.stderr
     return run.stdout, run.returncode

@@ -75,6 +75,10 @@ def test_records_named_as_a_picture_of_an_input_folder_are_refused_as_the_batch_
     assert (tmp_path / "set" / "old.bmp").read_bytes() == b"kept"
 
 
+# The gradient's options reach the workers: each request its own values.
+FEATURE_OPTIONS = [[], ["--features", "gradient", "--normalise", "line-density", "--size", "24"]]
+
+
 def test_containers_give_the_batch_lines_on_the_cluster(cluster, tmp_path):
     # A container's samples come back from the worker that read it, in order,
     # between the pictures around it.
@@ -82,12 +86,27 @@ def test_containers_give_the_batch_lines_on_the_cluster(cluster, tmp_path):
     subprocess.run([sys.executable, os.path.join(os.environ["CHARCELL_SOURCE"], "tests", "support", "containers.py"),
                     str(data)], check=True)
     inputs = ["data/casia", "data/mnist", "data/expected/casia", "data/tar"]
-    expected, status = batch_lines(inputs, cwd=str(tmp_path))
-    assert status == 0 and expected.count(b'"index":') > 10
-    run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", cluster, "--jsonl", "-",
-                          "--partition-size", "2"] + inputs, capture_output=True, timeout=90, cwd=str(tmp_path))
-    assert run.returncode == 0, run.stderr
-    assert run.stdout == expected
+    outputs = set()
+    for options in FEATURE_OPTIONS:
+        expected, status = batch_lines(inputs, cwd=str(tmp_path), options=options)
+        assert status == 0 and expected.count(b'"index":') > 10
+        assert expected.count(b'"gradient":[') == (expected.count(b"\n") if options else 0)
+        run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", cluster, "--jsonl", "-",
+                              "--partition-size", "2"] + options + inputs, capture_output=True, timeout=90,
+                             cwd=str(tmp_path))
+        assert run.returncode == 0, (options, run.stderr)
+        assert run.stdout == expected, options
+        outputs.add(expected)
+    assert len(outputs) == len(FEATURE_OPTIONS)
+
+
+def test_bad_feature_options_are_refused_before_the_cluster_is_asked():
+    for options, message in [(["--features", "shape"], b'unknown features "shape": design|gradient|both'),
+                             (["--features", "gradient", "--normalise", "area"], b'unknown normalisation "area"'),
+                             (["--features", "gradient", "--size", "4"], b"size must be 8 to 1024, not 4")]:
+        run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl",
+                              "-"] + options + ["x.bmp"], capture_output=True, timeout=60)
+        assert run.returncode == 2 and message in run.stderr, (options, run.stderr)
 
 
 def test_a_run_that_cannot_finish_says_why_in_one_line(tmp_path):
@@ -222,8 +241,11 @@ def test_resume_refuses_a_file_of_another_run(running_cluster, tmp_path):
     write_gnt(tmp_path / "other.gnt", 50)
     lines = batch_lines(["other.gnt"], cwd=str(tmp_path))[0].splitlines(keepends=True)
     out = tmp_path / "out.jsonl"
-    for kept, road in [(lines[:5], []), (batch_lines(["big.gnt"], cwd=str(tmp_path))[0].splitlines(True)[:3],
-                                         ["--road", "normalise threshold 128"])]:
+    big = batch_lines(["big.gnt"], cwd=str(tmp_path))[0].splitlines(True)
+    gradient = ["--features", "gradient", "--size", "32"]
+    with_gradient = batch_lines(["big.gnt"], cwd=str(tmp_path), options=gradient)[0].splitlines(True)
+    for kept, road in [(lines[:5], []), (big[:3], ["--road", "normalise threshold 128"]), (big[:3], gradient),
+                       (with_gradient[:3], ["--features", "gradient", "--size", "33"])]:
         out.write_bytes(b"".join(kept) + b'{"path":"torn')
         run = run_dask(running_cluster.address, ["--jsonl", str(out), "--resume"] + road + ["big.gnt"],
                        str(tmp_path))
