@@ -16,7 +16,7 @@ namespace charcell {
 // what a front end shares out (a cluster) or counts (a progress bar).
 // Returns the folders named that held nothing (BatchInputs::EmptyFolders).
 std::vector<std::string> PlanInputs(std::vector<BatchInput> inputs, InputOptions options, std::size_t samplesPerRange,
-                const std::function<void(InputPicture&)>& planned);
+                                    const std::function<void(InputPicture&)>& planned);
 
 // How many records a run of these inputs gives, counted as the run walks
 // them (a container's items one by one); nothing when the inputs name a list,

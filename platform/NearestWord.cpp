@@ -36,7 +36,7 @@ std::optional<std::string> NearestWord(std::string_view given, std::span<const s
   std::size_t best = EditsAllowed(given) + 1;
   for (const std::string& word : known) {
     const std::size_t distance = EditDistance(given, word);
-    if (word != given && distance < best) {  // a word in other case is distance 0
+    if (word != given && distance < best) {  // NORMALISE, at no distance, still meant normalise
       best = distance;
       nearest = word;
     }

@@ -80,8 +80,10 @@ class UsageSlips(unittest.TestCase):
     def test_a_mistyped_word_or_option_is_answered_with_the_one_meant(self):
         for args, line in [
                 (["normalize"], "charcell-cli: unknown command: normalize (did you mean normalise?)"),
-                (["open", "x.bmp", "thresold", "9"], "charcell-cli: unknown command: thresold (did you mean threshold?)"),
-                (["open", "x.bmp", "chain-code"], "charcell-cli: unknown command: chain-code (did you mean chaincode?)"),
+                (["open", "x.bmp", "thresold", "9"],
+                 "charcell-cli: unknown command: thresold (did you mean threshold?)"),
+                (["open", "x.bmp", "chain-code"],
+                 "charcell-cli: unknown command: chain-code (did you mean chaincode?)"),
                 (["--verbos", "open", "x.bmp"], "charcell-cli: unknown command: --verbos (did you mean --verbose?)"),
                 (["batch", "--road", "normalize threshold otsu", "x"],
                  "charcell-cli batch: the road takes only picture commands, not: normalize (did you mean normalise?)"),
@@ -128,7 +130,8 @@ class UsageSlips(unittest.TestCase):
                 self.assertEqual(contents[0], contents[1])
         for args, line in [
                 (["batch", "--charts=yes", "--out", at("c"), picture], "charcell-cli batch: --charts takes no value"),
-                (["batch", "--resume=", "--jsonl", at("c.jsonl"), picture], "charcell-cli batch: --resume takes no value"),
+                (["batch", "--resume=", "--jsonl", at("c.jsonl"), picture],
+                 "charcell-cli batch: --resume takes no value"),
                 (["batch", "--help=all"], "charcell-cli batch: --help takes no value"),
                 (["batch", "--jobs=many", picture],
                  "charcell-cli batch: --jobs must be a number from 0 (one a core) to 64, not: many"),

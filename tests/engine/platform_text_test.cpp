@@ -91,10 +91,10 @@ TEST(NearestWord, GuessesOnlyWhatIsNearEnoughToHaveBeenMeant) {
   const std::vector<std::string> words = {"normalise", "threshold", "grey", "negative", "thin", "--jsonl", "--csv",
                                           "-0", "-h"};
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"normalize", "normalise"},   {"NORMALISE", "normalise"}, {"treshold", "threshold"}, {"threshodl", "threshold"},
-      {"gray", "grey"},             {"thni", "thin"},           {"--jsnol", "--jsonl"},   {"--json", "--jsonl"},
-      {"negitave", "negative"},   {"-x", std::nullopt},       {"thing", "thin"},        {"grey", std::nullopt},
-      {"frobnicate", std::nullopt}, {"contrast", std::nullopt},         {"--csvs", "--csv"},      {"nrmlise", "normalise"},
+      {"normalize", "normalise"}, {"NORMALISE", "normalise"}, {"treshold", "threshold"}, {"threshodl", "threshold"},
+      {"nrmlise", "normalise"},   {"gray", "grey"},           {"thni", "thin"},          {"thing", "thin"},
+      {"negitave", "negative"},   {"--jsnol", "--jsonl"},     {"--json", "--jsonl"},     {"--csvs", "--csv"},
+      {"-x", std::nullopt},       {"grey", std::nullopt},     {"frobnicate", std::nullopt}, {"contrast", std::nullopt},
   };
   for (const auto& [given, meant] : cases) EXPECT_EQ(NearestWord(given, words), meant) << given;
   EXPECT_EQ(DidYouMean("normalize", words), " (did you mean normalise?)");
