@@ -1,5 +1,7 @@
 #include "app/WindowArguments.h"
 
+#include "platform/NearestWord.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -26,6 +28,13 @@ const QtOption* FindQtOption(std::string_view name) {
   const auto found = std::find_if(std::begin(kQtOptions), std::end(kQtOptions),
                                   [&](const QtOption& option) { return option.name == name; });
   return found == std::end(kQtOptions) ? nullptr : found;
+}
+
+// Every option as the usage spells it, for the one a mistyped option was meant to be.
+std::vector<std::string> OptionSpellings() {
+  std::vector<std::string> spellings{"--help", "-h", "--version"};
+  for (const QtOption& option : kQtOptions) spellings.push_back("-" + std::string(option.name));
+  return spellings;
 }
 
 }  // namespace
@@ -56,12 +65,16 @@ WindowArguments ReadWindowArguments(const std::vector<std::string>& arguments) {
       read.pictures.push_back(word);  // "-" too: a file of that name
       continue;
     }
-    std::string_view name(word);
+    // "-style=fusion": the option as spelled, before its value.
+    const std::string spelled = word.substr(0, word.find('='));
+    const bool valueAttached = spelled.size() < word.size();
+    std::string_view name(spelled);
     name.remove_prefix(name.starts_with("--") ? 2 : 1);
-    const bool valueAttached = name.find('=') != std::string_view::npos;
-    name = name.substr(0, name.find('='));
     const QtOption* option = FindQtOption(name);
-    if (option == nullptr) return refuse("unknown option " + word);
+    const bool ownWord = spelled == "--help" || spelled == "-h" || spelled == "--version";
+    if (valueAttached && (ownWord || (option && !option->takesValue)))
+      return refuse("option " + spelled + " takes no value");
+    if (option == nullptr) return refuse("unknown option " + word + DidYouMean(spelled, OptionSpellings()));
     read.qtOptions.push_back(word);
     if (option->takesValue && !valueAttached) {
       if (i + 1 == arguments.size()) return refuse("option " + word + " needs a value");

@@ -29,8 +29,9 @@ constexpr Translation kMessages[] = {
     {"The file {} is too large to be opened as a picture.", "檔案 %1 太大，不能當作圖開啟。"},
     {"The picture in {} cannot be read. ({})", "無法讀取 %1 裡的圖（%2）。"},
     {"The picture in {} cannot be read.", "無法讀取 %1 裡的圖。"},
-    {"The picture is too large to open ({} x {} pixels).", "圖太大，不能開啟（%1 x %2 點）。"},
-    {"The JPEG picture is too large to open ({} x {} pixels).", "JPEG 圖太大，不能開啟（%1 x %2 點）。"},
+    {"The picture is too large to open: {} x {} pixels, more than the {} x {} a picture may have. Scale it down "
+     "first.",
+     "圖太大，不能開啟：%1 x %2 點，超過一張圖最多的 %3 x %4 點。請先把圖縮小。"},
     {"The JPEG picture has too many scans to open (more than {}).", "JPEG 圖的掃描太多，不能開啟（超過 %1 次）。"},
     {"There is not enough memory for a picture of {} x {} pixels.", "記憶體不夠放一張 %1 x %2 點的圖。"},
     {"The picture is too large to be saved as a bitmap file.", "圖太大，不能存成點陣圖檔。"},

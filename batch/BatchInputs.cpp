@@ -32,6 +32,8 @@ std::string NamedAsGiven(std::string message, const InputPicture& input) {
   return message;
 }
 
+std::string NothingFoundIn(const std::string& folder) { return "no pictures or samples found in " + folder; }
+
 BatchInputs::BatchInputs(std::vector<BatchInput> inputs, InputOptions options)
     : inputs_(std::move(inputs)), options_(std::move(options)), separator_(options_.nullSeparated ? '\0' : '\n') {}
 
@@ -111,7 +113,12 @@ std::optional<InputPicture> BatchInputs::Named(const std::string& input) {
   if (input.find('\0') != std::string::npos)
     return InputPicture::Failed(input, "The name holds a NUL byte; a list of NUL-ended paths needs -0");
   std::error_code error;
-  if (std::filesystem::is_directory(input, error)) return Enter(input);
+  if (std::filesystem::is_directory(input, error)) {
+    BeginSearch(input);
+    std::optional<InputPicture> failed = Enter(input);
+    if (failed || folders_.empty()) EndSearch();  // unreadable, or never searched (the output folder)
+    return failed;
+  }
   // A named file is measured whatever its name, or reported.
   return File(NamedPicture(input));
 }
@@ -158,7 +165,7 @@ std::optional<InputPicture> BatchInputs::NextSample() {
     return picture;
   }
   auto& sample = std::get<ContainerSample>(*item);
-  picture.source = {sample.index, true, std::move(sample.label), std::move(sample.labelCode)};
+  picture.source = {sample.index, true, std::move(sample.label), std::move(sample.labelCode), sample.classNumber};
   const auto format = ContainerFormatOf(containerPath_);
   if (format == ContainerFormat::Idx && !options_.labels.classNames.empty()) {
     // A class number within the map takes its name.
@@ -201,7 +208,24 @@ std::optional<BatchInputs::ListEntry> BatchInputs::ReadListEntry() {
   }
 }
 
+void BatchInputs::BeginSearch(const std::string& folder) {
+  searched_ = folder;
+  searchGave_ = false;
+}
+
+void BatchInputs::EndSearch() {
+  if (searched_ && !searchGave_) emptyFolders_.push_back(*searched_);
+  searched_.reset();
+}
+
 std::optional<InputPicture> BatchInputs::Next() {
+  std::optional<InputPicture> item = NextItem();
+  // A container planned without a sample gives no record.
+  if (item && item->Records() > 0) searchGave_ = true;
+  return item;
+}
+
+std::optional<InputPicture> BatchInputs::NextItem() {
   for (;;) {
     if (failedRange_) {
       if (auto failed = NextFailedInRange()) return failed;
@@ -215,6 +239,7 @@ std::optional<InputPicture> BatchInputs::Next() {
       Folder& folder = folders_.back();
       if (folder.next == folder.entries.size()) {
         folders_.pop_back();
+        if (folders_.empty()) EndSearch();
         continue;
       }
       const Entry listed = folder.entries[folder.next++];

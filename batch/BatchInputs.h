@@ -111,7 +111,17 @@ class BatchInputs {
 
   std::optional<InputPicture> Next();
 
+  // The folders named (as inputs or list entries) whose search has ended
+  // without a picture, a sample or a failure to record, as they were named: a
+  // mistyped path or a copy not yet made, which would otherwise pass for a
+  // run that went well.
+  const std::vector<std::string>& EmptyFolders() const { return emptyFolders_; }
+
  private:
+  std::optional<InputPicture> NextItem();
+  // A named folder's search begins, and ends with nothing more in it.
+  void BeginSearch(const std::string& folder);
+  void EndSearch();
   // An entry's own kind (a link as a link), as the listing gives it on most
   // file systems: asking the system again for each entry costs a call.
   enum class EntryKind : std::uint8_t { Folder, Link, Other };
@@ -171,6 +181,12 @@ class BatchInputs {
   std::optional<FailedRange> failedRange_;
   FileDigests named_;    // the files named so far
   FileDigests entered_;  // the folders searched so far
+  std::optional<std::string> searched_;  // the named folder being searched
+  bool searchGave_ = false;              // whether it has given a record yet
+  std::vector<std::string> emptyFolders_;
 };
+
+// What a front end says of a folder named that held nothing to measure.
+std::string NothingFoundIn(const std::string& folder);
 
 }  // namespace charcell

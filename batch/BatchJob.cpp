@@ -34,6 +34,7 @@ BatchTally RunBatchJob(BatchJob job, std::ostream& standardOutput, ProgressSink&
     if (take) take(outcome);
   });
   records.Flush();
+  tally.emptyFolders = inputs.EmptyFolders();
   return tally;
 }
 

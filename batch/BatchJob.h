@@ -40,6 +40,7 @@ struct BatchJob {
 struct BatchTally {
   std::size_t records = 0;  // kept from a stopped run, and measured
   std::size_t failed = 0;
+  std::vector<std::string> emptyFolders;  // named, and holding nothing to measure (BatchInputs::EmptyFolders)
 };
 
 // Runs the job: makes its feature folder, passes over what a stopped run

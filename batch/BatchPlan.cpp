@@ -4,12 +4,13 @@
 
 namespace charcell {
 
-void PlanInputs(std::vector<BatchInput> inputs, InputOptions options, std::size_t samplesPerRange,
-                const std::function<void(InputPicture&)>& planned) {
+std::vector<std::string> PlanInputs(std::vector<BatchInput> inputs, InputOptions options, std::size_t samplesPerRange,
+                                    const std::function<void(InputPicture&)>& planned) {
   options.planRanges = samplesPerRange;
   BatchInputs walked(std::move(inputs), std::move(options));
   while (auto picture = walked.Next())
     if (!picture->repeat) planned(*picture);
+  return walked.EmptyFolders();
 }
 
 std::optional<std::size_t> CountRecords(const std::vector<BatchInput>& inputs, const InputOptions& options) {

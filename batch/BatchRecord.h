@@ -16,6 +16,9 @@ struct RecordSource {
   bool labelled = false;             // the input gives labels: `label` is written
   std::optional<std::string> label;  // UTF-8; nothing when the code names no character
   std::optional<std::string> labelCode;  // as stored; a container's samples only
+  // Of a sample labelled by the number of its class (ContainerSample's); no
+  // record field: the label and its code already say it as text.
+  std::optional<std::size_t> classNumber;
   friend bool operator==(const RecordSource&, const RecordSource&) = default;
 };
 

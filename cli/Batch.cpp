@@ -4,6 +4,7 @@
 #include "batch/RecordOutput.h"
 #include "cli/BatchOptions.h"
 #include "cli/BatchProgress.h"
+#include "cli/Interruption.h"
 #include "platform/Failure.h"
 
 namespace charcell {
@@ -21,6 +22,10 @@ class Reporter {
   const bool errIsTerminal_;
 };
 
+// The exit status of a run that Ctrl-C stopped, as a shell gives a program
+// that SIGINT ended.
+constexpr int kInterrupted = 130;
+
 int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::ostream& err, bool errIsTerminal) {
   BatchJob job{{options.inputs.begin(), options.inputs.end()},
                {&in, options.nullSeparated, std::nullopt, Repeats::MeasureOnce, options.labels, std::nullopt},
@@ -29,17 +34,28 @@ int Run(const BatchOptions& options, std::istream& in, std::ostream& out, std::o
                options.csv};
   BatchProgress progress(err, errIsTerminal);
   const Reporter report(err, errIsTerminal);
-  const BatchTally tally = RunBatchJob(std::move(job), out, progress, [&](const BatchOutcome& outcome) {
-    const BatchRecord& record = outcome.record;
-    if (outcome.repeat) {
-      report(record.path, "given again; measured once");
-    } else if (!outcome.alreadySaved && record.Failed()) {
-      report(record.path + (record.source.index ? " sample " + std::to_string(*record.source.index) : ""),
-             record.error);
-    }
-  });
+  const Interruption interruption;
+  BatchTally tally;
+  try {
+    tally = RunBatchJob(std::move(job), out, progress, [&](const BatchOutcome& outcome) {
+      const BatchRecord& record = outcome.record;
+      if (outcome.repeat) {
+        report(record.path, "given again; measured once");
+      } else if (!outcome.alreadySaved && record.Failed()) {
+        report(record.path + (record.source.index ? " sample " + std::to_string(*record.source.index) : ""),
+               record.error);
+      }
+      if (interruption.Requested()) throw Interrupted{};
+    });
+  } catch (const Interrupted&) {
+    progress.Finish();
+    err << "charcell-cli batch: stopped; " << progress.Records() << " records written"
+        << (CanResume(options) ? "; run the same command with --resume to continue" : "") << '\n';
+    return kInterrupted;
+  }
   progress.Finish();
-  return tally.failed ? 1 : 0;
+  for (const std::string& folder : tally.emptyFolders) err << "charcell-cli batch: " << NothingFoundIn(folder) << '\n';
+  return tally.failed || !tally.emptyFolders.empty() ? 1 : 0;
 }
 
 }  // namespace

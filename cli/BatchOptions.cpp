@@ -5,10 +5,12 @@
 #include "batch/OutputCheck.h"
 #include "batch/Workers.h"
 #include "platform/Failure.h"
+#include "platform/NearestWord.h"
 #include "road/RoadWords.h"
 
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace charcell {
@@ -59,6 +61,13 @@ std::string SizeNote() {
          std::to_string(kDefaultSquareSize) + ")";
 }
 
+// Why --resume cannot continue what these outputs write, if it cannot.
+std::optional<std::string> ResumeRefusal(const BatchOptions& options) {
+  if (!options.csv.empty()) return "--resume continues a --jsonl FILE and cannot continue --csv";
+  if (options.jsonl == "-") return "--resume needs --jsonl FILE or --out DIR, not standard output";
+  return std::nullopt;
+}
+
 void CheckOptions(BatchOptions& options) {
   if (options.inputs.empty()) throw UsageError("batch needs at least one INPUT");
   BatchSettings& settings = options.settings;
@@ -72,10 +81,8 @@ void CheckOptions(BatchOptions& options) {
   CheckOutputs(outputs, options.inputs);
   // Without records to continue, the feature files tell which pictures were done.
   settings.passOverSaved = settings.resume && options.jsonl.empty();
-  if (settings.resume) {
-    if (!options.csv.empty()) throw UsageError("--resume continues a --jsonl FILE and cannot continue --csv");
-    if (options.jsonl == "-") throw UsageError("--resume needs --jsonl FILE or --out DIR, not standard output");
-  }
+  if (settings.resume)
+    if (const auto refusal = ResumeRefusal(options)) throw UsageError(*refusal);
   settings.gradient = GradientAsked(options);
 }
 
@@ -133,6 +140,16 @@ const BatchOption* FindOption(const std::string& arg) {
   return nullptr;
 }
 
+// Every option's spellings, for the one a mistyped option was meant to be.
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names;
+  for (const auto& option : kBatchOptions) {
+    names.emplace_back(option.name);
+    if (option.alias) names.emplace_back(option.alias);
+  }
+  return names;
+}
+
 // Adds the words after the text, each after a space or, where it would run
 // past the width, at the help column of a new line.
 void AppendWrapped(std::string& text, const std::vector<std::string>& words) {
@@ -181,6 +198,8 @@ std::string UsageLines(const BatchOption& option) {
 
 std::span<const BatchOption> BatchOptionList() { return kBatchOptions; }
 
+bool CanResume(const BatchOptions& options) { return !ResumeRefusal(options); }
+
 bool AsksForBatchUsage(const std::vector<std::string>& args) {
   for (const auto& arg : args) {
     const BatchOption* option = FindOption(arg);
@@ -194,14 +213,22 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
   options.settings.road = ParseRoadText(kDefaultRoad);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const BatchOption* option = FindOption(arg);
+    // --name=value, as GNU's tools take it, for a long option; "--name=" is an
+    // empty value, as "--name ''" is.
+    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    const BatchOption* option = FindOption(name);
     if (!option) {
-      if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option: " + arg);
+      if (arg.size() > 1 && arg[0] == '-')
+        throw UsageError("unknown option: " + name + DidYouMean(name, OptionNames()));
       options.inputs.push_back(arg);
       continue;
     }
     std::string value;
-    if (option->value) {
+    if (equals != std::string::npos) {
+      if (!option->value) throw UsageError(name + " takes no value");
+      value = arg.substr(equals + 1);
+    } else if (option->value) {
       if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
       value = args[++i];
     }

@@ -55,6 +55,10 @@ bool AsksForBatchUsage(const std::vector<std::string>& args);
 // Throws UsageError naming what is wrong.
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args);
 
+// Whether a run of these checked options that stops can be continued with
+// --resume: its records go to a --jsonl FILE, or its feature files alone.
+bool CanResume(const BatchOptions& options);
+
 std::string BatchUsage();
 
 }  // namespace charcell

@@ -19,6 +19,8 @@ class BatchProgress : public ProgressSink {
   void Planned(std::size_t records) override { total_ = records; }
   void Done(bool failed) override;
   void Finish();
+  // The records given so far, those a resumed run kept among them.
+  std::size_t Records() const { return done_; }
 
  private:
   void Draw();

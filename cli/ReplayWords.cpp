@@ -1,10 +1,12 @@
 #include "cli/ReplayWords.h"
 
+#include "cli/Replay.h"
 #include "features/FeatureCommands.h"
 #include "imaging/ImagingCommands.h"
 #include "imaging/Normalisation.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/SavePicture.h"
+#include "platform/NearestWord.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -105,6 +107,19 @@ std::string HelpLine(const char* word, const char* argument, const char* help) {
   return "  " + left + help + "\n";
 }
 
+// A word that is neither a command nor an option: an option given a value it
+// does not take, or a slip of the keyboard, answered with the word it was
+// most likely meant to be.
+[[noreturn]] void RefuseUnknown(const std::string& word) {
+  const std::vector<std::string> options = ReplayOptionNames();
+  const std::string name = word.substr(0, word.find('='));
+  if (name.size() < word.size() && std::find(options.begin(), options.end(), name) != options.end())
+    throw UsageError(name + " takes no value");
+  std::vector<std::string> known = options;
+  for (const auto& listed : ReplayWordList()) known.emplace_back(listed.word);
+  throw UsageError("unknown command: " + word + DidYouMean(word, known));
+}
+
 }  // namespace
 
 ReplayState::ReplayState(std::unique_ptr<Workspace> workspace)
@@ -114,7 +129,7 @@ std::vector<Step> ParseReplay(const std::vector<std::string>& words) {
   std::vector<Step> steps;
   for (std::size_t i = 0; i < words.size(); ++i) {
     Step step{FindPictureWord(words[i]), FindCommand(words[i]), {}};
-    if (!step.picture && !step.command) throw UsageError("unknown command: " + words[i]);
+    if (!step.picture && !step.command) RefuseUnknown(words[i]);
     const char* argument = step.picture ? step.picture->argument : step.command->argument;
     if (argument) {
       if (i + 1 >= words.size()) throw UsageError(words[i] + " needs " + argument);

@@ -1,7 +1,8 @@
 // Any bytes as a BMP file. What decodes must come back pixel for pixel from
 // the 24-bit file the encoder writes of it, and that file must be written the
 // same way again; what is refused must be refused with the reader's own
-// message, which names what was wrong in brackets.
+// message, which names what was wrong in brackets, or past the size limit
+// with the one every format gives.
 
 #include "platform/BitmapFile.h"
 #include "support/DecodedOrRefused.h"
@@ -17,6 +18,7 @@ namespace {
 
 bool RefusedAsItShouldBe(const std::string& message) {
   return (message.starts_with("Bitmap image is not valid. (") && message.ends_with(")")) ||
+         message.starts_with("The picture is too large to open: ") ||
          message.starts_with("There is not enough memory for a picture of ");
 }
 

@@ -29,7 +29,7 @@ bool IsDecoderFault(const std::string& message) {
 bool RefusedAsItShouldBe(const std::string& message) {
   return IsDecoderFault(message) || message == "Premature end of JPEG file" ||
          message == "The JPEG picture has too many scans to open (more than " + std::to_string(kMaxJpegScans) + ")." ||
-         message.starts_with("The JPEG picture is too large to open (") ||
+         message.starts_with("The picture is too large to open: ") ||
          message.starts_with("There is not enough memory for a picture of ");
 }
 

@@ -177,9 +177,11 @@ Layout ReadLayout(std::string_view bytes) {
 
   layout.topDown = height < 0;
   if (layout.topDown) height = -height;
-  if (!WithinPictureLimit(width, height)) {
+  // The most negative height has no top-down twin: a header no writer made.
+  if (width <= 0 || height <= 0 || height > std::numeric_limits<std::int32_t>::max()) {
     NotValid("header declares " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
   }
+  if (!WithinPictureLimit(width, height)) throw PictureTooLarge(width, height);
   // The runs' lines are the picture's from the bottom up; no writer stores them the other way.
   if (layout.runLength && layout.topDown) NotValid("an RLE picture stored top-down");
   layout.width = static_cast<int>(width);

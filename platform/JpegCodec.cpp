@@ -147,10 +147,8 @@ Bitmap DecodeJpegRows(std::string_view bytes, const RowsWanted& rowsWanted) {
   info.progress = &progress;
 
   if (!ReadHeader(info, errors, bytes)) throw JpegError(common, errors);
-  if (!WithinPictureLimit(info.image_width, info.image_height)) {
-    throw Failure("The JPEG picture is too large to open (" + std::to_string(info.image_width) +
-                  " x " + std::to_string(info.image_height) + " pixels).", FailureKind::Refused);
-  }
+  if (!WithinPictureLimit(info.image_width, info.image_height))
+    throw PictureTooLarge(info.image_width, info.image_height);
   Bitmap picture =
       NewPicture(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
   std::vector<bool> wanted = rowsWanted ? rowsWanted(picture.Height()) : std::vector<bool>();

@@ -5,6 +5,7 @@
 #include "platform/FileWriter.h"
 #include "platform/JpegCodec.h"
 #include "platform/OpenedFile.h"
+#include "platform/PictureLimits.h"
 #include "platform/PictureNames.h"
 #include "platform/QtGuiLibrary.h"
 
@@ -68,8 +69,7 @@ Bitmap DecodeWithQt(const std::string& bytes, const char* format, const Failure&
     case QtDecoding::NoReader:
       throw cannotRead;
     case QtDecoding::TooLarge:
-      throw Failure("The picture is too large to open (" + std::to_string(decoded.width) + " x " +
-                    std::to_string(decoded.height) + " pixels).", FailureKind::Refused);
+      throw PictureTooLarge(decoded.width, decoded.height);
     case QtDecoding::NotValid:
       if (!decoded.reason.empty())
         throw Failure(ErrorBoxText(notValid.what()) + " (" + decoded.reason + ")", notValid.Kind(), notValid.Path());

@@ -41,26 +41,34 @@ std::optional<std::istringstream> ListOf(const py::object& list) {
   return std::istringstream(list.cast<std::string>());
 }
 
-std::vector<InputPicture> Planned(const py::iterable& inputs, const char* call, std::size_t samples,
-                                  const py::object& list = py::none(), bool nullSeparated = false) {
+// The items of the plan, and the folders named that held none.
+struct Plan {
+  std::vector<InputPicture> items;
+  std::vector<std::string> emptyFolders;
+};
+
+Plan Planned(const py::iterable& inputs, const char* call, std::size_t samples, const py::object& list = py::none(),
+             bool nullSeparated = false) {
   std::vector<BatchInput> names = PathsOf(inputs, call);
   std::optional<std::istringstream> listed = ListOf(list);
   InputOptions walk;
   walk.list = listed ? &*listed : nullptr;
   walk.nullSeparated = nullSeparated;
-  std::vector<InputPicture> planned;
+  Plan plan;
   RunReleased([&] {
-    PlanInputs(std::move(names), walk, samples, [&](InputPicture& picture) { planned.push_back(std::move(picture)); });
+    plan.emptyFolders = PlanInputs(std::move(names), walk, samples,
+                                   [&](InputPicture& picture) { plan.items.push_back(std::move(picture)); });
   });
-  return planned;
+  return plan;
 }
 
 }  // namespace
 
-py::list PlanRun(const py::iterable& inputs, std::size_t samples, const py::object& list, bool nullSeparated) {
+py::tuple PlanRun(const py::iterable& inputs, std::size_t samples, const py::object& list, bool nullSeparated) {
   if (samples == 0) throw py::value_error("a range holds at least one sample");
+  const Plan plan = Planned(inputs, "_plan", samples, list, nullSeparated);
   py::list out;
-  for (const InputPicture& picture : Planned(inputs, "_plan", samples, list, nullSeparated)) {
+  for (const InputPicture& picture : plan.items) {
     py::object ranges = py::none();
     if (picture.ranges) {
       py::list list;
@@ -69,12 +77,14 @@ py::list PlanRun(const py::iterable& inputs, std::size_t samples, const py::obje
     }
     out.append(py::make_tuple(PathText(picture.path), ErrorOf(picture), ranges));
   }
-  return out;
+  py::list nothingFound;
+  for (const std::string& folder : plan.emptyFolders) nothingFound.append(Text(NothingFoundIn(folder)));
+  return py::make_tuple(out, nothingFound);
 }
 
 py::list ListPictures(const py::iterable& inputs) {
   py::list out;
-  for (const InputPicture& picture : Planned(inputs, "list_pictures", std::numeric_limits<std::size_t>::max()))
+  for (const InputPicture& picture : Planned(inputs, "list_pictures", std::numeric_limits<std::size_t>::max()).items)
     out.append(py::make_tuple(PathText(picture.path), ErrorOf(picture)));
   return out;
 }

@@ -8,14 +8,15 @@
 
 namespace charcell::python {
 
-// The run's plan as the batch walks its inputs, each file once: (path, error,
-// ranges) for each item, error None unless the input could not even be
-// listed, ranges None for a picture or a list of a container's ranges of at
-// most `samples` items, (start, stop, from, offset) tuples (offset None where
-// the reading starts at the front).
+// The run's plan as the batch walks its inputs, each file once: (items,
+// nothing_found), items a list of (path, error, ranges), error None unless the
+// input could not even be listed, ranges None for a picture or a list of a
+// container's ranges of at most `samples` items, (start, stop, from, offset)
+// tuples (offset None where the reading starts at the front); nothing_found
+// the batch's message for each folder named that held nothing to measure.
 // A list (bytes, its paths ended by a line feed or, with nullSeparated, a
 // NUL) is what "-" among the inputs names, as the batch reads standard input.
-pybind11::list PlanRun(const pybind11::iterable& inputs, std::size_t samples, const pybind11::object& list,
+pybind11::tuple PlanRun(const pybind11::iterable& inputs, std::size_t samples, const pybind11::object& list,
                        bool nullSeparated);
 
 // The pictures the batch would measure, in its order: (path, error) pairs, a

@@ -167,8 +167,9 @@ normalise: None (the default) for the road's cell, or one of NORMALISATIONS
 
 sources: an iterable of paths or arrays, as measure takes them; a folder is
   searched as the batch searches it (recursively, in name order, picture
-  files only), giving a record for each picture in it. A path given twice is
-  measured twice.
+  files only), giving a record for each picture in it; one that holds no
+  pictures or samples raises ValueError, naming it, once the run is done. A
+  path given twice is measured twice.
 jobs: the number of threads, 0 for one per processor (at most 64).
 progress: None, or a callable called as progress(done, total) a few times a
   second and once at the end: the records given so far and how many there
@@ -191,8 +192,9 @@ folder that cannot be read).)");
       .def("__iter__", [](SampleIterator& self) -> SampleIterator& { return self; })
       .def("__next__", &SampleIterator::Next);
   m.def("_sample_items", [](const py::object& path) { return std::make_unique<SampleIterator>(path); }, "path"_a,
-        "The items of a container as (index, label, label_code, picture, failure): failure None for a sample "
-        "read, its reason (and the rest None) for one that could not be.");
+        "The items of a container as (index, label, label_code, picture, failure, class_number): failure None "
+        "for a sample read, its reason (and the rest None) for one that could not be; class_number the label as "
+        "a number where the container labels by class number (IDX), else None.");
   const std::string defaultKind(DefaultFeatureKind().name);
   const std::string defaultNormalisation(SquareNormalisationNames().front().name);
   m.def("_feature_rows", &FeatureRows, "sources"_a, "road"_a = kDefaultRoad, "jobs"_a = 0u, py::kw_only(),
@@ -207,8 +209,9 @@ folder that cannot be read).)");
   m.def("_is_container", [](const py::object& path) { return IsContainer(PathBytes(path)); }, "path"_a,
         "Whether the batch reads the file at path as a container of samples (by its name).");
   m.def("_plan", &PlanRun, "inputs"_a, "samples"_a, "list"_a = py::none(), "null"_a = false,
-        "The run's items as the batch walks the inputs: (path, error, ranges), ranges None for a picture or the "
-        "container's (start, stop, from, offset) ranges of at most `samples` items.");
+        "The run's items as the batch walks the inputs, (path, error, ranges), ranges None for a picture or the "
+        "container's (start, stop, from, offset) ranges of at most `samples` items; and the batch's message for "
+        "each folder named that held nothing to measure: (items, nothing_found).");
   m.def("_measure_parts", &MeasureParts, "parts"_a, "road"_a = kDefaultRoad, "allow_grey"_a = false, "jobs"_a = 0u,
         py::kw_only(), "kind"_a = defaultKind, "normalise"_a = defaultNormalisation, "size"_a = kDefaultSquareSize,
         "The batch's JSON lines of (path, read_at, range) parts, recorded under path, with the features the "

@@ -33,6 +33,14 @@ struct Matrix {
   }
 };
 
+// A row's label as y holds it: a class's number as an int, as learners and
+// metrics take classes, text as str, None where the source has none.
+py::object LabelOf(const std::optional<std::string>& label, std::optional<std::size_t> classNumber) {
+  if (!label) return py::none();
+  if (classNumber) return py::int_(*classNumber);
+  return Text(*label);
+}
+
 }  // namespace
 
 py::tuple FeatureRows(const py::object& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
@@ -49,6 +57,7 @@ py::tuple FeatureRows(const py::object& sources, const std::string& road, unsign
     std::optional<std::string> path, label;
     std::optional<std::size_t> index;
     bool labelled;
+    std::optional<std::size_t> classNumber;
     std::string error;
     std::string chainCode;
   };
@@ -62,7 +71,7 @@ py::tuple FeatureRows(const py::object& sources, const std::string& road, unsign
     // An array has no path: its index is its place among the arrays.
     Row row{outcome.fromFile ? std::optional(std::move(record.path)) : std::nullopt, std::move(record.source.label),
             outcome.fromFile ? record.source.index : std::optional(arrays++), record.source.labelled,
-            std::move(record.error), {}};
+            record.source.classNumber, std::move(record.error), {}};
     if (!row.error.empty()) {
       failed.push_back(std::move(row));
       return;
@@ -82,7 +91,7 @@ py::tuple FeatureRows(const py::object& sources, const std::string& road, unsign
   };
   py::list labels, info, failures, codes;
   for (const Row& row : measured) {
-    labels.append(row.labelled && row.label ? py::object(Text(*row.label)) : py::object(py::none()));
+    labels.append(LabelOf(row.labelled ? row.label : std::nullopt, row.classNumber));
     info.append(source(row));
     if (chainCodes) codes.append(Text(row.chainCode));
   }

@@ -1,5 +1,6 @@
 #include "python/PythonBatch.h"
 
+#include "python/PythonErrors.h"
 #include "python/Released.h"
 
 #include <chrono>
@@ -56,6 +57,11 @@ BatchTally RunPythonBatch(BatchJob job, const py::object& progress, const std::f
     tally = RunBatchJob(std::move(job), records, sink, take);
     sink.Finish();
   });
+  if (!tally.emptyFolders.empty()) {
+    // The folder as the caller named it, bytes that are not UTF-8 and all.
+    PyErr_SetObject(PyExc_ValueError, Text(NothingFoundIn(tally.emptyFolders.front())).ptr());
+    throw py::error_already_set();
+  }
   return tally;
 }
 

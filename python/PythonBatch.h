@@ -16,7 +16,8 @@ namespace charcell::python {
 // or None, is called as progress(done, total) a few times a second and once
 // at the end, total None when the inputs cannot be counted ahead. Ctrl-C
 // stops the workers within a fraction of a second and raises; so does an
-// exception of `progress`.
+// exception of `progress`. A folder named that held nothing to measure raises
+// ValueError once the run is done.
 BatchTally RunPythonBatch(BatchJob job, const pybind11::object& progress,
                           const std::function<void(BatchOutcome&)>& take, std::ostream& records);
 

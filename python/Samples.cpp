@@ -53,10 +53,12 @@ py::tuple SampleIterator::Next() {
   RunReleased([&] { item = reader_->Next(); });
   if (!item) throw py::stop_iteration();
   if (const auto* failed = std::get_if<FailedSample>(&*item))
-    return py::make_tuple(failed->index, py::none(), py::none(), py::none(), Text(failed->reason));
+    return py::make_tuple(failed->index, py::none(), py::none(), py::none(), Text(failed->reason), py::none());
   const auto& sample = std::get<ContainerSample>(*item);
   const py::object label = sample.label ? py::object(Text(*sample.label)) : py::none();
-  return py::make_tuple(sample.index, label, Text(sample.labelCode), ArrayOfPicture(sample.picture), py::none());
+  const py::object classNumber = sample.classNumber ? py::object(py::int_(*sample.classNumber)) : py::none();
+  return py::make_tuple(sample.index, label, Text(sample.labelCode), ArrayOfPicture(sample.picture), py::none(),
+                        classNumber);
 }
 
 }  // namespace charcell::python

@@ -1,6 +1,7 @@
 #include "road/RoadWords.h"
 
 #include "platform/Failure.h"
+#include "platform/NearestWord.h"
 
 #include <charconv>
 #include <sstream>
@@ -70,7 +71,11 @@ std::vector<PictureStep> ParseRoadText(const std::string& text) {
   std::vector<PictureStep> road;
   for (std::string word; words >> word;) {
     const PictureWord* known = FindPictureWord(word);
-    if (!known) throw UsageError("the road takes only picture commands, not: " + word);
+    if (!known) {
+      std::vector<std::string> words;
+      for (const auto& picture : kPictureWords) words.emplace_back(picture.word);
+      throw UsageError("the road takes only picture commands, not: " + word + DidYouMean(word, words));
+    }
     std::string argument;
     if (known->argument && !(words >> argument)) throw UsageError(word + " needs " + known->argument);
     road.push_back(PictureStepOf(*known, argument));

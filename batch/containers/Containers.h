@@ -35,6 +35,9 @@ struct ContainerSample {
   std::optional<std::string> label;  // UTF-8; nothing when there is none or the code names no character
   std::string labelCode;             // as stored: "B0A1" (GNT tag), "3021" (JIS code), "7" (class); may be empty
   HeldPicture picture;               // grey levels or 24 bits a pixel, ink black on white paper
+  // The number of the sample's class, where the container labels its samples
+  // by number (IDX) rather than by character: a number to a learner, not text.
+  std::optional<std::size_t> classNumber;
 };
 
 // A sample that could not be read, with the reason why.

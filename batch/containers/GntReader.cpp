@@ -46,7 +46,7 @@ std::optional<ContainerItem> GntReader::Item(bool picture) {
     const std::uint64_t skipped = stream_->Skip(pixels);
     if (skipped < pixels) throw Failure("The file ends within the sample's picture (" + std::to_string(skipped) +
                                         " of " + std::to_string(pixels) + " bytes).");
-    if (tooLarge) return FailedSample{0, "The picture is too large to open (" + Size(width, height) + " pixels)."};
+    if (tooLarge) return FailedSample{0, PictureTooLarge(width, height).what()};
     return ContainerSample{};
   }
   levels_.resize(static_cast<std::size_t>(pixels));

@@ -93,6 +93,7 @@ std::optional<ContainerItem> IdxReader::Item(bool picture) {
     if (labels_->Read(label) < 1) throw Failure("The labels file " + labelsName_ + " ends before this label.");
     sample.labelCode = std::to_string(label[0]);
     sample.label = sample.labelCode;
+    sample.classNumber = label[0];
   }
   if (!picture) return sample;
   sample.picture = GreyLevels{static_cast<int>(columns_), static_cast<int>(rows_), levels_};

@@ -33,7 +33,15 @@ QtDecoded DecodeWithQtReaders(const std::string& bytes, const char* format) {
     decoded.height = size.height();
     return decoded;
   }
+  // Qt's own allocation limit (256 MB) bounds a reader that cannot tell the
+  // size before decoding; what it lets through past ours is refused alike.
   const QImage image = reader.read();
+  if (!image.isNull() && !WithinPictureLimit(image.width(), image.height())) {
+    decoded.outcome = QtDecoding::TooLarge;
+    decoded.width = image.width();
+    decoded.height = image.height();
+    return decoded;
+  }
   decoded.outcome = image.isNull() ? QtDecoding::NotValid : QtDecoding::Decoded;
   decoded.picture = BitmapOfImage(image);
   return decoded;

@@ -25,8 +25,8 @@ design's counts, as the batch's options of those names do (the records'
 file is refused, exit status 3, when they are not this run's) and the rest
 are measured and added, ending with the bytes of a run never stopped.
 
-Exit status: 0 when every picture was measured, 1 when any failed, 2 for a
-usage error, 3 when the run could not finish (the scheduler went away, the
+Exit status: 0 when every picture was measured, 1 when any failed or a folder
+named held no pictures or samples, 2 for a usage error, 3 when the run could not finish (the scheduler went away, the
 output could not be written), 130 when stopped by Ctrl-C, 141 (quietly, as
 the batch) when the reader of standard output has gone.
 
@@ -342,7 +342,11 @@ def main(argv=None):
             _engine._check_output("--jsonl", args.jsonl, args.inputs)
         except ValueError as error:
             parser.error(str(error))
-    plan = _engine._plan(args.inputs, args.samples_per_task, list=listed, null=args.null)
+    plan, nothing_found = _engine._plan(args.inputs, args.samples_per_task, list=listed, null=args.null)
+    for message in nothing_found:
+        sys.stderr.write("charcell.dask: %s\n" % message)
+    if nothing_found and not plan:
+        return 1  # as the batch: nothing to measure, and nothing asked of the cluster
 
     import distributed
 
@@ -365,7 +369,9 @@ def main(argv=None):
         sys.stderr.write("charcell.dask: %s\n" % error)
         return CANNOT_FINISH
     except KeyboardInterrupt:
-        sys.stderr.write("\ncharcell.dask: stopped; %d records written\n" % progress.done)
+        # As the batch: where to go on from, when the records are in a file.
+        resume = "; run the same command with --resume to continue" if args.jsonl != "-" else ""
+        sys.stderr.write("\ncharcell.dask: stopped; %d records written%s\n" % (progress.done, resume))
         return INTERRUPTED
     except _OutputFailed as error:
         if isinstance(error.__cause__, BrokenPipeError):
@@ -381,8 +387,8 @@ def main(argv=None):
         sys.stderr.write("charcell.dask: the run could not finish: %s: %s\n" % (type(error).__name__, error))
         return CANNOT_FINISH
     progress.finish()
-    # As the batch: 1 when any picture failed.
-    return 1 if progress.failed else 0
+    # As the batch: 1 when any picture failed or a folder held nothing.
+    return 1 if progress.failed or nothing_found else 0
 
 
 if __name__ == "__main__":

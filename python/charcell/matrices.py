@@ -2,12 +2,13 @@
 cells or a pandas DataFrame of many characters, with their labels."""
 
 import os
+import sys
 
 import numpy as np
 
 from charcell._engine import (DEFAULT_ROAD, DEFAULT_SQUARE_SIZE, FEATURE_NAMES,
-                              NORMALISATIONS, _FEATURE_KIND_NAMES, _feature_rows, _is_container, _sample_items,
-                              _sources, cell, list_pictures)
+                              NORMALISATIONS, _FEATURE_KIND_NAMES, _feature_rows, _is_container, _plan,
+                              _sample_items, _sources, cell)
 
 FEATURE_KINDS = tuple(_FEATURE_KIND_NAMES)
 
@@ -60,6 +61,10 @@ def _check_errors(errors):
 
 
 def _labels(labels):
+    """y: int64 when every label is a class's number (IDX), as learners and
+    metrics take classes; else objects, text and None."""
+    if labels and all(type(label) is int for label in labels):
+        return np.array(labels, dtype=np.int64)
     y = np.empty(len(labels), dtype=object)
     y[:] = labels
     return y
@@ -105,7 +110,9 @@ def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise
     normalise: how the gradient's square is made: "moment" (the default),
       "line-density" or "cell" (the design's 46 x 90 cell); size: the
       square's side, 8 to 1024 (64 by default; not used by "cell").
-    y: a numpy object array of each sample's label (a str), None where a
+    y: each sample's label: an int64 array of class numbers where every
+      sample is labelled by its class's number (IDX files), else an object
+      array of str (a character, a tar shard's text), with None where a
       source carries no label (a picture file, an array).
     info: a SampleInfo, the (path, index) of each row.
     """
@@ -130,12 +137,16 @@ def _rows(sources, road, jobs, allow_grey, errors, chain_codes=False, progress=N
 
 def _pictures_of(sources):
     """The sources with folders replaced by the pictures in them, as
-    measure_many expands them: (source, listing error or None) pairs."""
+    measure_many expands them: (source, listing error or None) pairs; a
+    folder that holds nothing to measure raises ValueError, as there."""
     for source in sources:
         if isinstance(source, np.ndarray) or not os.path.isdir(source):
             yield source, None
-        else:
-            yield from list_pictures([source])
+            continue
+        items, nothing_found = _plan([source], sys.maxsize)
+        if nothing_found:
+            raise ValueError(nothing_found[0])
+        yield from ((path, error) for path, error, _ in items)
 
 
 def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise", normalise=None, size=DEFAULT_SQUARE_SIZE):
@@ -183,7 +194,7 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise", normalis
 def _sample_cells(source, path, road, allow_grey, normalise, size, stack, labels, info, failures):
     """The cells of a container's samples, a sample that cannot be read, or
     whose picture the road refuses, a failure of its own."""
-    for index, label, _, picture, reason in _sample_items(source):
+    for index, label, _, picture, reason, class_number in _sample_items(source):
         try:
             if reason is not None:
                 raise OSError(reason)
@@ -191,7 +202,7 @@ def _sample_cells(source, path, road, allow_grey, normalise, size, stack, labels
         except OSError as error:
             failures.append((path, index, str(error)))
             continue
-        labels.append(label)
+        labels.append(label if class_number is None or label is None else class_number)
         info.append((path, index))
 
 

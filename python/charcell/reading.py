@@ -21,7 +21,7 @@ def samples(path):
 
 
 def _read(name, items):
-    for index, label, label_code, picture, failure in items:
+    for index, label, label_code, picture, failure, _ in items:
         if failure is not None:
             raise OSError("%s sample %d: %s" % (name, index, failure))
         yield index, label, label_code, picture

@@ -230,6 +230,41 @@ TEST_F(BatchFixture, AFolderInAListIsSearchedAsOnTheCommandLine) {
   EXPECT_EQ(listed.out, named.out);  // JSON lines on standard output without an output option
 }
 
+// A folder named that gives nothing to measure, even in its sub-folders, is
+// named as it was given and fails the run; one with pictures only further
+// down is no such folder.
+TEST_F(BatchFixture, AFolderWithNothingToMeasureIsNamedAndFailsTheRun) {
+  std::filesystem::create_directories(dir_ / "empty");
+  std::filesystem::create_directories(dir_ / "words" / "deeper");
+  WriteFileBytes(dir_ / "words" / "notes.txt", "no picture");
+  const std::string empty = (dir_ / "empty").string(), words = (dir_ / "words").string() + "/";
+  const std::string sub = (dir_ / "set" / "sub").string();
+  const auto said = [](const std::string& folder) {
+    return "charcell-cli batch: no pictures or samples found in " + folder + "\n";
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string list;
+    int status;
+    std::size_t records;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{empty}, "", 1, 0, said(empty)},
+      {{words}, "", 1, 0, said(words)},
+      {{empty, sub, words}, "", 1, 1, said(empty) + said(words)},
+      {{"-"}, empty + "\n" + sub + "\n", 1, 1, said(empty)},
+      {{(dir_ / "set").string() + "/./sub"}, "", 0, 1, ""},
+      {{"--out", (dir_ / "out").string(), (dir_ / "out").string()}, "", 1, 0, said((dir_ / "out").string())},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = Batch(c.args, c.list);
+    EXPECT_EQ(run.status, c.status) << c.args.front();
+    EXPECT_EQ(run.err, c.err) << c.args.front();
+    EXPECT_EQ(Lines(run.out).size(), c.records) << c.args.front();
+  }
+}
+
 TEST(FeatureFolder, EveryPathGetsAFolderOfItsOwnBelowTheOutputFolder) {
   const std::pair<const char*, const char*> cases[] = {
       {"a/x.bmp", "a/x.bmp"},          // the extension keeps x.bmp and x.jpg apart

@@ -72,6 +72,79 @@ class VersionAndHelp(unittest.TestCase):
                 self.assertEqual(result.stdout, b"")
 
 
+class UsageSlips(unittest.TestCase):
+    """What a new user types first: a word or an option spelled another way
+    is answered with the one meant; --option=value is taken as GNU's tools
+    take it."""
+
+    def test_a_mistyped_word_or_option_is_answered_with_the_one_meant(self):
+        for args, line in [
+                (["normalize"], "charcell-cli: unknown command: normalize (did you mean normalise?)"),
+                (["open", "x.bmp", "thresold", "9"],
+                 "charcell-cli: unknown command: thresold (did you mean threshold?)"),
+                (["open", "x.bmp", "chain-code"],
+                 "charcell-cli: unknown command: chain-code (did you mean chaincode?)"),
+                (["--verbos", "open", "x.bmp"], "charcell-cli: unknown command: --verbos (did you mean --verbose?)"),
+                (["batch", "--road", "normalize threshold otsu", "x"],
+                 "charcell-cli batch: the road takes only picture commands, not: normalize (did you mean normalise?)"),
+                (["batch", "--road", "normalise threshold otsu thni", "x"],
+                 "charcell-cli batch: the road takes only picture commands, not: thni (did you mean thin?)"),
+                (["batch", "--jsnol", "f", "x"], "charcell-cli batch: unknown option: --jsnol (did you mean --jsonl?)"),
+                (["batch", "--lable-map=names.txt", "x"],
+                 "charcell-cli batch: unknown option: --lable-map (did you mean --label-map?)"),
+                (["batch", "--nul", "x"], "charcell-cli batch: unknown option: --nul (did you mean --null?)"),
+                # Nothing near enough: no guess.
+                (["frobnicate"], "charcell-cli: unknown command: frobnicate"),
+                (["batch", "--frobnicate", "x"], "charcell-cli batch: unknown option: --frobnicate"),
+                (["batch", "-x", "x"], "charcell-cli batch: unknown option: -x")]:
+            with self.subTest(args=args):
+                result = run(args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr.decode().splitlines()[0], line)
+                self.assertEqual(result.stdout, b"")
+
+    def test_an_option_takes_its_value_after_an_equals_sign(self):
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        [picture] = pictures.write_pictures(os.path.join(work, "set"), 1, "bmp", 40, 60)
+        names = os.path.join(work, "names.txt")
+        with open(names, "w") as f:
+            f.write("class 0\n")
+        at = lambda name: os.path.join(work, name)  # noqa: E731
+        for spaced, joined, written in [
+                (["--jsonl", at("a.jsonl")], ["--jsonl=" + at("b.jsonl")], ("a.jsonl", "b.jsonl")),
+                (["--csv", at("a.csv"), "--road", "normalise threshold 128 thin", "--jobs", "2", "--label-map", names],
+                 ["--csv=" + at("b.csv"), "--road=normalise threshold 128 thin", "--jobs=2", "--label-map=" + names],
+                 ("a.csv", "b.csv")),
+                (["--out", at("a")], ["--out=" + at("b")],
+                 [os.path.join(side, "%2F", os.path.relpath(picture, "/"), "X.txt") for side in "ab"])]:
+            with self.subTest(joined=joined):
+                for args in (spaced, joined):
+                    result = run(["batch", *args, picture])
+                    self.assertEqual((result.returncode, result.stderr), (0, b""))
+                contents = []
+                for name in written:
+                    with open(at(name), "rb") as f:
+                        contents.append(f.read())
+                self.assertGreater(len(contents[0]), 20)
+                self.assertEqual(contents[0], contents[1])
+        for args, line in [
+                (["batch", "--charts=yes", "--out", at("c"), picture], "charcell-cli batch: --charts takes no value"),
+                (["batch", "--resume=", "--jsonl", at("c.jsonl"), picture],
+                 "charcell-cli batch: --resume takes no value"),
+                (["batch", "--help=all"], "charcell-cli batch: --help takes no value"),
+                (["batch", "--jobs=many", picture],
+                 "charcell-cli batch: --jobs must be a number from 0 (one a core) to 64, not: many"),
+                (["--verbose=1", "open", picture], "charcell-cli: --verbose takes no value"),
+                (["--help=1"], "charcell-cli: --help takes no value")]:
+            with self.subTest(args=args[:2]):
+                result = run(args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr.decode().splitlines()[0], line)
+                self.assertEqual(result.stdout, b"")
+        self.assertFalse(os.path.exists(at("c")) or os.path.exists(at("c.jsonl")))
+
+
 class QuietStandardError(Pictures):
     def test_a_clean_run_writes_nothing_on_standard_error(self):
         out = os.path.join(self.dir, "features")
@@ -479,6 +552,111 @@ class TrustedRecords(Pictures):
         self.assertTrue(os.path.isfile(os.path.join(second, "area.txt")))
         self.assertFalse(os.path.exists(leftover))
         self.assertEqual(os.stat(os.path.join(first, "X.txt")).st_mtime_ns, before)
+
+class Endings(Pictures):
+    """How a run ends when it cannot go as a new user meant: stopped with
+    Ctrl-C, given a folder with nothing to measure, given a picture past the
+    size limit."""
+
+    def test_ctrl_c_ends_the_bar_and_says_how_many_records_were_written_and_how_to_go_on(self):
+        import pty
+        import re
+        import signal
+        work = tempfile.mkdtemp(dir=self.dir)
+        records, table, out = (os.path.join(work, name) for name in ("records.jsonl", "records.csv", "out"))
+        whole = run(["batch", "--jsonl", "-", self.data]).stdout
+        resume = "; run the same command with --resume to continue"
+        for outputs, hint in [(["--jsonl", records], resume), (["--out", out], resume), (["--csv", table], ""),
+                              (["--jsonl", records, "--csv", table], "")]:
+            with self.subTest(outputs=outputs):
+                command = [CLI, "batch", "--jobs", "1", *outputs, self.data]
+                main, terminal = pty.openpty()
+                process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                           stderr=terminal)
+                os.close(terminal)
+                shown = b""
+                stopped = False
+                while True:
+                    try:
+                        chunk = os.read(main, 65536)
+                    except OSError:  # the terminal's other end has gone
+                        break
+                    if not chunk:
+                        break
+                    shown += chunk
+                    if not stopped and b"] " in shown:  # the bar is up
+                        process.send_signal(signal.SIGINT)
+                        stopped = True
+                os.close(main)
+                process.wait(timeout=120)
+                self.assertEqual(process.returncode, 130, shown)
+                # The bar's line ended, the summary, and the last word on a line of its own.
+                lines = shown.decode().replace("\r\n", "\n").split("\n")
+                self.assertEqual(lines[-1], "", shown)
+                self.assertIn("/700 ", lines[-4])
+                self.assertRegex(lines[-3], r"^\d+ pictures, 0 failed, ")
+                said = re.fullmatch(r"charcell-cli batch: stopped; (\d+) records written" + re.escape(hint), lines[-2])
+                self.assertTrue(said, lines[-2:])
+                written = int(said.group(1))
+                self.assertTrue(0 < written < 700, written)
+                self.assertEqual(lines[-3].split()[0], str(written))
+                if "--jsonl" in outputs:
+                    with open(records, "rb") as f:
+                        self.assertEqual(f.read(), b"".join(whole.splitlines(keepends=True)[:written]))
+                if "--csv" in outputs:
+                    with open(table, "rb") as f:
+                        self.assertEqual(f.read().count(b"\r\n"), 1 + written)
+                if "--out" in outputs:
+                    done = sum("area.txt" in files for _, _, files in os.walk(out))
+                    self.assertEqual(done, written)
+                if hint:
+                    # What it says works: the same command with --resume ends the run.
+                    resumed = subprocess.run(command + ["--resume"], capture_output=True, timeout=300)
+                    self.assertEqual(resumed.returncode, 0, resumed.stderr)
+                    if "--jsonl" in outputs:
+                        with open(records, "rb") as f:
+                            self.assertEqual(f.read(), whole)
+
+    def test_a_folder_with_nothing_to_measure_is_named_and_ends_the_run_with_status_one(self):
+        work = tempfile.mkdtemp(dir=self.dir)
+        os.makedirs(os.path.join(work, "empty"))
+        os.makedirs(os.path.join(work, "notes", "deeper"))
+        with open(os.path.join(work, "notes", "read-me.txt"), "w") as f:
+            f.write("no pictures here")
+        os.makedirs(os.path.join(work, "nested", "inner"))
+        shutil.copy(self.bmp[0], os.path.join(work, "nested", "inner", "a.bmp"))
+        for inputs, stdin, records, named in [
+                (["empty/"], b"", 0, ["empty/"]),
+                (["notes"], b"", 0, ["notes"]),
+                (["-"], b"./empty\n", 0, ["./empty"]),
+                ([self.bmp[0], "empty", "nested", "notes"], b"", 2, ["empty", "notes"]),
+                (["nested"], b"", 1, [])]:
+            with self.subTest(inputs=inputs):
+                result = run(["batch", "--jsonl", "-", *inputs], stdin=stdin, cwd=work)
+                self.assertEqual(result.returncode, 1 if named else 0)
+                self.assertEqual(result.stderr.decode(),
+                                 "".join("charcell-cli batch: no pictures or samples found in %s\n" % n for n in named))
+                self.assertEqual(len(jsonl(result.stdout)), records)
+
+    def test_a_picture_past_the_size_limit_gets_one_message_whatever_its_format(self):
+        from PIL import Image
+        work = tempfile.mkdtemp(dir=self.dir)
+        paths = []
+        for name, mode, options in [("big.bmp", "1", {}), ("big.jpg", "L", {}), ("big.png", "1", {}),
+                                    ("big.gif", "1", {}), ("big.tif", "1", {"compression": "tiff_deflate"}),
+                                    ("big.pgm", "L", {})]:
+            paths.append(os.path.join(work, name))
+            Image.new(mode, (6000, 6000), 255).save(paths[-1], **options)
+        message = ("The picture is too large to open: 6000 x 6000 pixels, more than the 5792 x 5792 a picture may "
+                   "have. Scale it down first.")
+        result = run(["batch", "--jsonl", "-", *paths])
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual([(r["path"], r["error"]) for r in jsonl(result.stdout)], [(p, message) for p in paths])
+        for path in paths[:3]:
+            with self.subTest(path=path):
+                opened = run(["open", path])
+                self.assertEqual((opened.returncode, opened.stderr.decode()), (1, "charcell-cli: %s\n" % message))
+
 
 class Containers(unittest.TestCase):
     """Data sets as they come: one labelled record a sample, the record the
@@ -913,7 +1091,10 @@ class WindowCommandLine(unittest.TestCase):
         for args, line in [(["--frobnicate"], "charcell: unknown option --frobnicate"),
                            (["-x", "picture.bmp"], "charcell: unknown option -x"),
                            (["picture.bmp", "--open"], "charcell: unknown option --open"),
-                           (["-platform"], "charcell: option -platform needs a value")]:
+                           (["-platform"], "charcell: option -platform needs a value"),
+                           (["-stlye", "fusion"], "charcell: unknown option -stlye (did you mean -style?)"),
+                           (["-reverse=yes"], "charcell: option -reverse takes no value"),
+                           (["--version=2"], "charcell: option --version takes no value")]:
             with self.subTest(args=args):
                 result = self.window(args)
                 self.assertEqual(result.returncode, 2)

@@ -111,7 +111,10 @@ TEST(BrokenContainers, Gnt) {
        {"sample B0A1", "The sample's picture has no pixels (0 x 3).", "The sample's picture has no pixels (7 x 0).",
         "sample B0A1"}},
       {"a picture too large to open, passed over", Gnt(kGood + huge + kGood),
-       {"sample B0A1", "The picture is too large to open (65535 x 513 pixels).", "sample B0A1"}},
+       {"sample B0A1",
+        "The picture is too large to open: 65535 x 513 pixels, more than the 5792 x 5792 a picture may have. Scale "
+        "it down first.",
+        "sample B0A1"}},
       {"a picture too large to open, cut short", Gnt(kGood + huge.substr(0, 1000)),
        {"sample B0A1", "The file ends within the sample's picture (990 of 33619455 bytes)."}},
       {"an empty file", Gnt(""), {}},

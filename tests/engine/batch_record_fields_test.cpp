@@ -68,10 +68,10 @@ std::vector<Shape> Shapes() {
       {"a grey road's record: no threshold, no chain code", Measured("e.bmp"), {}},
       {"a measured record of a run asking for the gradient", Measured("f.bmp"), {"gradient"}},
   };
-  shapes[2].record.source = {7, true, "永", "D3C0"};
+  shapes[2].record.source = {7, true, "永", "D3C0", {}};
   shapes[3].record.source.index = 8;
-  shapes[4].record.source = {9, true, "永", "D3C0"};
-  shapes[5].record.source = {10, true, std::nullopt, "FFFF"};
+  shapes[4].record.source = {9, true, "永", "D3C0", {}};
+  shapes[5].record.source = {10, true, std::nullopt, "FFFF", {}};
   shapes[6].record.source.labelled = true;
   shapes[6].record.source.label = "A";
   shapes[7].record.threshold.reset();
@@ -179,9 +179,9 @@ struct ResumeCase {
 
 TEST(ResumedLines, AFailureIsKnownByItsKeyNeverByTextInAValue) {
   BatchRecord labelled = Measured(R"(x,"error":"y".bmp)");
-  labelled.source = {3, true, R"(,"error":)", R"("error":1)"};
+  labelled.source = {3, true, R"(,"error":)", R"("error":1)", {}};
   BatchRecord failedSample = Failed("s.gnt", R"(cut short, "error": here)");
-  failedSample.source = {4, true, R"(a,"error":b)", "B0A1"};
+  failedSample.source = {4, true, R"(a,"error":b)", "B0A1", {}};
   const std::vector<ResumeCase> cases = {
       {"a path holding the failure's key", JsonLine(Measured(R"(a,"error":"b".bmp)")), R"(a,"error":"b".bmp)",
        std::nullopt, ResumeCase::Measured},

@@ -227,8 +227,6 @@ TEST(BitmapFileDecode, RefusesEveryBrokenOrLyingHeaderSayingWhy) {
       {"zero height", with([](BmpLayout& s) { s.height = 0; }), "header declares 2 x 0 pixels"},
       {"most negative height", with([](BmpLayout& s) { s.height = INT_MIN; }),
        "header declares 2 x 2147483648 pixels"},
-      {"40000 x 40000", with([](BmpLayout& s) { s.width = s.height = 40000; }),
-       "header declares 40000 x 40000 pixels"},
       {"two planes", with([](BmpLayout& s) { s.planes = 2; }), "header declares 2 planes"},
       {"2 bits per pixel", with([](BmpLayout& s) { s.bitsPerPixel = 2; }), "2 bits per pixel"},
       {"16 bits in the old 12-byte header", with([](BmpLayout& s) {
@@ -267,6 +265,27 @@ TEST(BitmapFileDecode, RefusesEveryBrokenOrLyingHeaderSayingWhy) {
        "the file ends inside its palette of 256 colours"},
   };
   for (const auto& c : cases) EXPECT_EQ(RefusalOf(c.bytes), NotValid(c.reason)) << c.name;
+
+  // Past the limit the header is believed no further: no pixel memory is asked
+  // for, and the refusal is the one every format gives. At the limit's square
+  // the header passes and the missing pixels are what is wrong.
+  const auto sized = [&](std::int32_t width, std::int32_t height, std::uint32_t headerSize) {
+    return with([&](BmpLayout& s) {
+      s.width = width;
+      s.height = height;
+      s.headerSize = headerSize;
+    });
+  };
+  EXPECT_EQ(RefusalOf(sized(40000, 40000, 40)),
+            "The picture is too large to open: 40000 x 40000 pixels, more than the 5792 x 5792 a picture may have. "
+            "Scale it down first.");
+  EXPECT_EQ(RefusalOf(sized(6000, 6000, 12)),
+            "The picture is too large to open: 6000 x 6000 pixels, more than the 5792 x 5792 a picture may have. "
+            "Scale it down first.");
+  EXPECT_EQ(RefusalOf(sized(5793, -5793, 40)),
+            "The picture is too large to open: 5793 x 5793 pixels, more than the 5792 x 5792 a picture may have. "
+            "Scale it down first.");
+  EXPECT_EQ(RefusalOf(sized(5792, 5792, 40)), NotValid("the file ends after 16 of 100,641,792 bytes of pixels"));
 }
 
 TEST(BitmapFileDecode, RunLengthPicturesReadAsTheirUncompressedTwins) {

@@ -259,7 +259,9 @@ TEST(JpegCodec, RefusesAHeaderDeclaringAnAbsurdSizeBeforeDecoding) {
     jpeg[at] = static_cast<char>(65000 >> 8);
     jpeg[at + 1] = static_cast<char>(65000 & 0xFF);
   }
-  EXPECT_EQ(FailureOf(jpeg), "The JPEG picture is too large to open (65000 x 65000 pixels).");
+  EXPECT_EQ(FailureOf(jpeg),
+            "The picture is too large to open: 65000 x 65000 pixels, more than the 5792 x 5792 a picture may have. "
+            "Scale it down first.");
 }
 
 }  // namespace

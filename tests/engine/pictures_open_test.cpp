@@ -317,7 +317,9 @@ TEST_F(OpenPictureTest, BadFilesFailWithTheirMessageAndLeaveTheOpenedPictureInPl
       {"garbage.bmp", std::string(300, '\x5A'), kAll, notBitmap("the file does not begin with BM")},
       {"garbage.jpg", std::string(300, '\x5A'), kAll,
        "JPEG error #" + std::to_string(JERR_NO_SOI) + ": Not a JPEG file: starts with 0x5a 0x5a"},
-      {"huge.bmp", header(100000, 100000), kAll, notBitmap("header declares 100000 x 100000 pixels")},
+      {"huge.bmp", header(100000, 100000), kAll,
+       "The picture is too large to open: 100000 x 100000 pixels, more than the 5792 x 5792 a picture may have. "
+       "Scale it down first."},
       {"negative-width.bmp", header(-1, 1), kAll, notBitmap("header declares -1 x 1 pixels")},
       {"zero-height.bmp", header(1, 0), kBitmaps, notBitmap("header declares 1 x 0 pixels")},
   };

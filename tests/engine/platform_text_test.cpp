@@ -1,5 +1,6 @@
 #include "platform/Big5.h"
 #include "platform/Failure.h"
+#include "platform/NearestWord.h"
 #include "platform/StringList.h"
 #include "support/TempDir.h"
 
@@ -7,7 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 namespace charcell {
@@ -77,6 +82,23 @@ TEST_F(StringListFile, AFailedSaveLeavesTheOldFileAndNoLeftovers) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 2);
+}
+
+// The guess offered for a mistyped word: near enough for the word's length,
+// a swap of neighbours one slip, and no guess where a short word is as near
+// to several.
+TEST(NearestWord, GuessesOnlyWhatIsNearEnoughToHaveBeenMeant) {
+  const std::vector<std::string> words = {"normalise", "threshold", "grey", "negative", "thin", "--jsonl", "--csv",
+                                          "-0", "-h"};
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"normalize", "normalise"}, {"NORMALISE", "normalise"}, {"treshold", "threshold"}, {"threshodl", "threshold"},
+      {"nrmlise", "normalise"},   {"gray", "grey"},           {"thni", "thin"},          {"thing", "thin"},
+      {"negitave", "negative"},   {"--jsnol", "--jsonl"},     {"--json", "--jsonl"},     {"--csvs", "--csv"},
+      {"-x", std::nullopt},       {"grey", std::nullopt},     {"frobnicate", std::nullopt}, {"contrast", std::nullopt},
+  };
+  for (const auto& [given, meant] : cases) EXPECT_EQ(NearestWord(given, words), meant) << given;
+  EXPECT_EQ(DidYouMean("normalize", words), " (did you mean normalise?)");
+  EXPECT_EQ(DidYouMean("frobnicate", words), "");
 }
 
 }  // namespace

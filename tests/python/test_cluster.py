@@ -60,6 +60,22 @@ def test_a_bad_road_is_refused_before_the_cluster_is_asked(tmp_path):
                           "--road", "normalise sharpen", "x.bmp"], capture_output=True, timeout=60)
     assert run.returncode == 2
     assert b"the road takes only picture commands, not: sharpen" in run.stderr
+    slip = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl", "-",
+                           "--road", "normalize threshold otsu", "x.bmp"], capture_output=True, timeout=60)
+    assert slip.returncode == 2
+    assert b"not: normalize (did you mean normalise?)" in slip.stderr, slip.stderr
+
+
+def test_folders_with_nothing_to_measure_are_named_as_given_before_the_cluster_is_asked(tmp_path):
+    (tmp_path / "empty").mkdir()
+    (tmp_path / "notes" / "deeper").mkdir(parents=True)
+    (tmp_path / "notes" / "read-me.txt").write_text("no pictures here")
+    run = subprocess.run([sys.executable, "-m", "charcell.dask", "--scheduler", "tcp://127.0.0.1:9", "--jsonl",
+                          "out.jsonl", "empty/", "notes"], capture_output=True, timeout=60, cwd=str(tmp_path))
+    assert run.returncode == 1
+    assert run.stderr.decode() == ("charcell.dask: no pictures or samples found in empty/\n"
+                                   "charcell.dask: no pictures or samples found in notes\n")
+    assert not (tmp_path / "out.jsonl").exists()
 
 
 def test_records_named_as_a_picture_of_an_input_folder_are_refused_as_the_batch_refuses_them(tmp_path):
@@ -233,6 +249,29 @@ def test_a_stopped_run_resumed_gives_the_batch_lines(running_cluster, tmp_path):
     assert 1000 <= lines_in(out) < 8006
     run = run_dask(running_cluster.address, resume, str(tmp_path))
     assert run.returncode == 1, run.stderr
+    assert out.read_bytes() == expected
+
+
+def test_ctrl_c_says_how_many_records_were_written_and_how_to_go_on(running_cluster, tmp_path):
+    write_gnt(tmp_path / "big.gnt", 8000)
+    expected, _ = batch_lines(["big.gnt"], cwd=str(tmp_path))
+    out = tmp_path / "out.jsonl"
+    command = [sys.executable, "-m", "charcell.dask", "--scheduler", running_cluster.address, "--jsonl", str(out),
+               "--samples-per-task", "200", "big.gnt"]
+    run = subprocess.Popen(command, cwd=str(tmp_path), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        wait_for_lines(out, 1000, run)
+        run.send_signal(signal.SIGINT)
+        _, stderr = run.communicate(timeout=60)
+    finally:
+        run.kill()
+    assert run.returncode == 130, stderr
+    written = lines_in(out)
+    assert 1000 <= written < 8000
+    assert stderr.decode().splitlines()[-1] == ("charcell.dask: stopped; %d records written; run the same command "
+                                                "with --resume to continue" % written), stderr
+    resumed = subprocess.run(command + ["--resume"], capture_output=True, timeout=120, cwd=str(tmp_path))
+    assert resumed.returncode == 0, resumed.stderr
     assert out.read_bytes() == expected
 
 

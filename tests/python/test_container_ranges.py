@@ -64,7 +64,7 @@ def data(tmp_path_factory):
 
 def split(path, samples):
     """The ranges the run's plan cuts the container at path into."""
-    [(_, error, ranges)] = _engine._plan([path], samples)
+    [(_, error, ranges)], _ = _engine._plan([path], samples)
     assert error is None, error
     return ranges
 
@@ -109,7 +109,8 @@ def test_the_plan_cuts_containers_alone(data, tmp_path):
     (tmp_path / "a.bmp").write_bytes(b"BM")
     (tmp_path / "empty.gnt").write_bytes(b"")
     missing = str(tmp_path / "missing.gnt")
-    plan = _engine._plan([str(tmp_path / "a.bmp"), missing, str(tmp_path / "empty.gnt")], 10)
+    plan, nothing_found = _engine._plan([str(tmp_path / "a.bmp"), missing, str(tmp_path / "empty.gnt")], 10)
+    assert nothing_found == []
     assert plan[0] == (str(tmp_path / "a.bmp"), None, None)
     assert plan[1][0] == missing and missing in plan[1][1] and plan[1][2] is None
     assert plan[2] == (str(tmp_path / "empty.gnt"), None, [])

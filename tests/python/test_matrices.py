@@ -1,6 +1,8 @@
 """features, cells and frame: the records' own numbers in a fixed-length
 matrix, row for row with their sources, and no failure hidden as a row."""
 import collections
+import json
+import os
 import pydoc
 import subprocess
 import sys
@@ -106,7 +108,8 @@ def test_container_samples_give_their_labels_and_indices(tmp_path):
     import containers
 
     manifest = containers.write_all(str(tmp_path))
-    expected = [(str(tmp_path / name), sample["index"], sample["label"])
+    # An IDX file's labels are its classes' numbers; every other container's are text.
+    expected = [(str(tmp_path / name), sample["index"], int(sample["label"]) if "idx" in name else sample["label"])
                 for name in sorted(manifest) for sample in manifest[name]]
     # A container given as a file and the folders holding the others.
     sources = [str(tmp_path / "casia" / "1001-c.gnt"), str(tmp_path / "etl"), str(tmp_path / "mnist"),
@@ -224,6 +227,42 @@ def test_frame_holds_the_features_and_the_chain_code_as_text(folder):
     assert table["chain_code"].iloc[3] == "" and table["path"].tolist() == paths[:3] + [None]
     assert table["index"].tolist()[3] == 0 and table["index"].isna().tolist() == [True] * 3 + [False]
     assert table["label"].isna().all()
+
+
+def test_idx_class_numbers_are_integer_labels_and_text_labels_stay_text(tmp_path):
+    """y of an IDX file is its classes' numbers as int64, as a learner's
+    metrics compare them with predictions; a tar shard's "12" stays the text
+    it is, and the records keep the label as text in every case."""
+    import containers
+
+    manifest = containers.write_all(str(tmp_path))
+    idx = next(str(tmp_path / name) for name in manifest if "idx3" in name)
+    tar = next(str(tmp_path / name) for name in manifest if name.endswith(".tar"))
+    script = """if True:
+        import json, sys, charcell
+        idx, tar = sys.argv[1:]
+        out = {}
+        for name, sources in (("idx", [idx]), ("tar", [tar]), ("both", [idx, tar])):
+            _, y, _ = charcell.features(sources)
+            _, y_cells, _ = charcell.cells(sources)
+            frame = charcell.frame(sources)
+            out[name] = [str(y.dtype), [[type(v).__name__, str(v)] for v in y.tolist()], str(y_cells.dtype),
+                         y_cells.tolist() == y.tolist(), frame["label"].tolist() == y.tolist()]
+        out["records"] = [r["label"] for r in charcell.measure_many([idx])]
+        print(json.dumps(out))
+    """
+    run = subprocess.run([sys.executable, "-c", script, idx, tar], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    got = json.loads(run.stdout)
+    classes = [sample["label_code"] for sample in manifest[os.path.relpath(idx, tmp_path)]]
+    tar_labels = [sample["label"] for sample in manifest[os.path.relpath(tar, tmp_path)]]
+    numbers = [["int", code] for code in classes]
+    texts = [["str", label] for label in tar_labels]
+    assert got["idx"] == ["int64", numbers, "int64", True, True]
+    assert got["tar"] == ["object", texts, "object", True, True]
+    assert "12" in tar_labels
+    assert got["both"] == ["object", numbers + texts, "object", True, True]
+    assert got["records"] == classes
 
 
 def test_importing_charcell_imports_neither_pandas_nor_scikit_learn(folder):

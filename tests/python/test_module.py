@@ -6,6 +6,7 @@ import os
 import pathlib
 import pydoc
 import re
+import shutil
 import struct
 
 import numpy as np
@@ -189,7 +190,7 @@ def test_measure_many_keeps_order_and_reports_failures_as_the_batch(folder, tmp_
 def test_measure_many_searches_folders_as_the_batch_does(folder, tmp_path):
     root, paths = folder
     # A picture given besides its folder is measured again: one record a source.
-    sources = [str(root), paths[0], str(tmp_path)]
+    sources = [str(root), paths[0]]
     records = charcell.measure_many(sources, jobs=2)
     found = [path for path, error in charcell.list_pictures([str(root)])]
     assert sorted(found) == sorted(paths) and found == sorted(found)
@@ -197,6 +198,25 @@ def test_measure_many_searches_folders_as_the_batch_does(folder, tmp_path):
     expected, status = batch_lines([str(root)])
     assert status == 0 and b"".join(_engine._json_line(r) for r in records[:len(found)]) == expected
     assert without_path(records[-1]) == without_path(records[found.index(paths[0])])
+
+
+def test_a_folder_with_nothing_to_measure_raises_value_error_naming_it_as_given(folder, tmp_path):
+    _, paths = folder
+    (tmp_path / "empty").mkdir()
+    (tmp_path / "notes" / "deeper").mkdir(parents=True)
+    (tmp_path / "notes" / "read-me.txt").write_text("no pictures here")
+    (tmp_path / "nested" / "inner").mkdir(parents=True)
+    shutil.copy(paths[0], tmp_path / "nested" / "inner" / "a.bmp")
+    calls = (charcell.measure_many, charcell.features, charcell.cells, charcell.frame)
+    for named in (str(tmp_path / "empty") + "/", str(tmp_path / "notes")):
+        for call in calls:
+            with pytest.raises(ValueError) as raised:
+                call([paths[0], named])
+            assert str(raised.value) == "no pictures or samples found in " + named, call
+    # Pictures in sub-folders alone make a folder that is not empty.
+    nested = str(tmp_path / "nested")
+    assert [r["path"] for r in charcell.measure_many([nested])] == [os.path.join(nested, "inner", "a.bmp")]
+    assert len(charcell.features(nested)[0]) == len(charcell.cells(nested)[0]) == len(charcell.frame(nested)) == 1
 
 
 BAD_SOURCES = [
@@ -267,6 +287,7 @@ def test_rgba_arrays_measure_as_their_colours_do(colour):
 
 @pytest.mark.parametrize("road,text", [
     ("normalise sharpen", "the road takes only picture commands, not: sharpen"),
+    ("normalize threshold otsu", "the road takes only picture commands, not: normalize (did you mean normalise?)"),
     ("normalise threshold 300", "threshold must be a number from 0 to 255 or otsu, not: 300"),
     ("normalise otsu", "the road takes only picture commands, not: otsu"),
     ("normalise threshold", "threshold needs N|otsu"),

@@ -201,16 +201,16 @@ TEST_F(HandlerTexts, CancellingTheOpenDialogChangesNothing) {
 }
 
 
-// A bitmap file of one pixel with the 12-byte header of the oldest kind,
-// which holds no 16-bit pixels.
-std::string CoreHeaderBitmapOf16Bits() {
+// A bitmap file with the 12-byte header of the oldest kind, which holds no
+// 16-bit pixels, and four bytes of pixels whatever its size says.
+std::string CoreHeaderBitmap(std::uint16_t width, std::uint16_t height, std::uint16_t bits) {
   std::string bytes = "BM";
   const auto put = [&](std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
   };
-  put(30, 4), put(0, 4), put(26, 4);                        // file size, reserved, pixels' offset
-  put(12, 4), put(1, 2), put(1, 2), put(1, 2), put(16, 2);  // header size, width, height, planes, bits
-  put(0, 4);                                                // the pixel, padded
+  put(30, 4), put(0, 4), put(26, 4);                                 // file size, reserved, pixels' offset
+  put(12, 4), put(width, 2), put(height, 2), put(1, 2), put(bits, 2);  // header size, width, height, planes, bits
+  put(0, 4);                                                         // the pixels, padded
   return bytes;
 }
 
@@ -224,8 +224,10 @@ TEST_F(HandlerTexts, TheErrorBoxSaysTheProgramsOwnMessagesInTraditionalChinese) 
   };
   const Case cases[] = {
       {"empty.bmp", "", "Bitmap image is not valid. (檔案是空的)\n" + in("empty.bmp")},
-      {"old.bmp", CoreHeaderBitmapOf16Bits(),
+      {"old.bmp", CoreHeaderBitmap(1, 1, 16),
        "Bitmap image is not valid. (12 位元組的標頭配上每點 16 位元)\n" + in("old.bmp")},
+      {"huge.bmp", CoreHeaderBitmap(6000, 6000, 24),
+       "圖太大，不能開啟：6000 x 6000 點，超過一張圖最多的 5792 x 5792 點。請先把圖縮小。\n" + in("huge.bmp")},
       {"noise.png", "no picture at all", "檔案 " + in("noise.png") + " 不是圖：沒有一種讀取器認得它的內容。"},
       {"100%1 %2.png", "no picture at all", "檔案 " + in("100%1 %2.png") + " 不是圖：沒有一種讀取器認得它的內容。"},
       {"drawing.emf", "", "本程式不能顯示中繼檔 (.emf、.wmf) 的圖。\n" + in("drawing.emf")},

@@ -32,8 +32,13 @@ TEST(WindowArguments, SplitQtsOptionsFromThePicturesAndRefuseTheRest) {
       {{"a.bmp", "-h"}, Action::Help, {}, {}, ""},
       {{"--version", "--bogus"}, Action::Version, {}, {}, ""},
       {{"--bogus", "--version"}, Action::Usage, {}, {}, "unknown option --bogus"},
-      {{"-platformx", "a.bmp"}, Action::Usage, {}, {}, "unknown option -platformx"},
+      {{"-platformx", "a.bmp"}, Action::Usage, {}, {}, "unknown option -platformx (did you mean -platform?)"},
+      {{"--frobnicate"}, Action::Usage, {}, {}, "unknown option --frobnicate"},
       {{"a.bmp", "-style"}, Action::Usage, {}, {}, "option -style needs a value"},
+      {{"--platform=offscreen", "a.bmp"}, Action::OpenWindow, {"--platform=offscreen"}, {"a.bmp"}, ""},
+      {{"-reverse=yes", "a.bmp"}, Action::Usage, {}, {}, "option -reverse takes no value"},
+      {{"--help=me"}, Action::Usage, {}, {}, "option --help takes no value"},
+      {{"-h=1"}, Action::Usage, {}, {}, "option -h takes no value"},
   };
   for (const Case& c : cases) {
     const WindowArguments read = ReadWindowArguments(c.words);
