@@ -925,10 +925,10 @@ CLAIMS = [
     (CLI_PAGE, "X.txt, Y.txt, Hor.txt, Ver.txt, area.txt, chaincode.txt and, with --charts or in a replay, the chart "
                "pictures X.bmp and Y.bmp.", check_feature_folder_files),
     (CLI_PAGE, "0 every command ran and every picture was measured.", check_batch_statuses),
-    (CLI_PAGE, "1 a command failed, a picture could not be measured (its record says why) or an output could not be "
-               "written.", check_full_disk),
-    (CLI_PAGE, "2 the words or the options cannot be run as written; standard error says why in one line and points to "
-               "--help in a second.", check_usage_error_lines),
+    (CLI_PAGE, "1 a command failed, a picture could not be measured (its record says why), a folder named held no "
+               "pictures or samples, or an output could not be written.", check_full_disk),
+    (CLI_PAGE, "2 the words or the options cannot be run as written; standard error says why in one line, with the "
+               "word or option meant where one is near enough", check_usage_error_lines),
     (CLI_PAGE, "141 the batch's standard output was closed before its end", check_closed_pipe),
     (CLI_PAGE, "charcell-cli open a.bmp normalise threshold otsu features chaincode save-features out",
      check_manual_examples),
@@ -946,7 +946,7 @@ CLAIMS = [
      check_usage_error_lines),
     (COMMAND_LINE, "Standard error carries only the program's own messages (none for a clean run)",
      check_clean_run_is_silent),
-    (COMMAND_LINE, "the exit status is 0 when all were measured, 1 when any failed, 2 for a usage error",
+    (COMMAND_LINE, "the exit status is 0 when all were measured, 1 when any failed",
      check_batch_statuses),
     (COMMAND_LINE, "A write of the records that fails (a full disk) ends the run with a message and status 1",
      check_full_disk),
@@ -965,7 +965,7 @@ CLAIMS = [
     (COMMAND_LINE, "`DIR/sub/%2E%2E/x.bmp/`) and a `%` in a name becomes `%25`", check_feature_folder_names),
     (COMMAND_LINE, "a FILE whose records are of other pictures is refused", check_jsonl_resume),
     (COMMAND_LINE, "A refused FILE is left as it was, and the run ends with status 1;", check_jsonl_resume),
-    (COMMAND_LINE, "With `--out` alone, a picture whose feature files are all there is skipped", check_out_resume),
+    (COMMAND_LINE, "With `--out` alone, a picture whose feature files are all there", check_out_resume),
     (COMMAND_LINE, "find data -name '*.png' | parallel --pipe -N 500 --keep-order \\ "
                    "charcell-cli batch --jsonl - - > feats.jsonl", check_parallel_recipe),
     # docs/formats.md
@@ -1016,7 +1016,8 @@ CLAIMS = [
      check_window_help_and_version),
     (WINDOW_PAGE, "print charcell and the version on standard output and exit, without opening a window.",
      check_window_help_and_version),
-    (WINDOW_PAGE, "an unknown option, or a Qt option without its value; one line on standard error says which.",
+    (WINDOW_PAGE, "a Qt option without its value, or a value given to an option that takes none; one line on "
+                  "standard error says which.",
      check_window_usage_errors),
     (WINDOW_PAGE, "-- end the options: every argument after it is a FILE, even one that begins with a dash.",
      check_window_settings_and_dashed_file),
@@ -1027,7 +1028,7 @@ CLAIMS = [
     # docs/cluster.md
     (CLUSTER, "in tasks of `--partition-size` pictures (100)", check_dask_defaults),
     (CLUSTER, "`--samples-per-task` samples (2000 by default", check_dask_defaults),
-    (CLUSTER, "`--road`, `--allow-grey`, `-0` as in the batch.", check_dask_defaults),
+    (CLUSTER, "`--road`, `--allow-grey`, `-0`, and `--features`, `--normalise` and `--size`", check_dask_defaults),
     (CLUSTER, "2 for a usage error, 3 when the run could not finish (the scheduler went away, the records could not "
               "be written: one line says why)", check_dask_statuses),
     (CLUSTER, "writes the batch's very JSON lines in the batch's order", check_dask_measures_as_the_batch),
