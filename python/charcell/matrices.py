@@ -103,8 +103,9 @@ def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise
       design's 147 columns (as float32, exact) then the 512, an (N, 659)
       float32 matrix. The road's record is the same whichever kind is asked.
     normalise: how the gradient's square is made: "moment" (the default),
-      "line-density" or "cell" (the design's 46 x 90 cell); size: the
-      square's side, 8 to 1024 (64 by default; not used by "cell").
+      "line-density", "cell" (the design's 46 x 90 cell) or "none" (the
+      picture's ink as it stands, its own size); size: the square's side, 8
+      to 1024 (64 by default; not used by "cell" and "none").
     y: a numpy object array of each sample's label (a str), None where a
       source carries no label (a picture file, an array).
     info: a SampleInfo, the (path, index) of each row.
