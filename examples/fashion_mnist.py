@@ -17,8 +17,8 @@ time a sample takes to measure and to classify:
 The pictures are already centred and scaled, and a garment's size, outline
 and shading are what tell it from another: the moment normalisation, made
 for characters, stretches a sandal and a trouser leg to the same spread and
-loses that (--normalise moment: about ten points fewer), and the ink of
-Otsu's split drops the light parts of a garment.
+loses that (--normalise moment compares), and the ink of Otsu's split drops
+the light parts of a garment.
 
 Needs python3-sklearn.
 """
