@@ -2,13 +2,17 @@
 #include "features/CellGrid.h"
 #include "features/ChainCodeWalk.h"
 #include "features/FeatureCommands.h"
+#include "features/GradientFeature.h"
+#include "imaging/SquareNormalisation.h"
 #include "platform/Big5.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -99,6 +103,50 @@ void BM_SaveFeatureTextFiles(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SaveFeatureTextFiles);
+
+// A grey character of the usual kind on light paper, 96 x 120: a stem, two
+// bars and a slanting stroke, its edges softened by one grey level between.
+GreyLevels TypicalGreyCharacter() {
+  GreyLevels grey{96, 120, std::vector<std::uint8_t>(96 * 120, 232)};
+  const auto ink = [&](int x, int y, std::uint8_t level) {
+    std::uint8_t& at = grey.levels[static_cast<std::size_t>(y) * grey.width + x];
+    at = std::min(at, level);
+  };
+  const auto stroke = [&](int left, int top, int right, int bottom) {
+    for (int y = top - 1; y <= bottom; ++y)
+      for (int x = left - 1; x <= right; ++x)
+        ink(x, y, y < top || y == bottom || x < left || x == right ? 130 : 30);
+  };
+  stroke(44, 10, 52, 110);
+  stroke(12, 20, 84, 27);
+  stroke(20, 60, 76, 66);
+  for (int k = 0; k < 40; ++k) stroke(20 + k, 70 + k, 26 + k, 72 + k);
+  return grey;
+}
+
+// The picture's ink brought into the square (the textbook Otsu split, the
+// ink plane and the normalisation), for each normalisation.
+void BM_NormalisedSquare(benchmark::State& state, SquareNormalisation normalisation) {
+  const GreyLevels grey = TypicalGreyCharacter();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(NormalisedSquare(PixelRowsOf(grey), normalisation, kDefaultSquareSize).values.data());
+}
+BENCHMARK_CAPTURE(BM_NormalisedSquare, moment, SquareNormalisation::Moment);
+BENCHMARK_CAPTURE(BM_NormalisedSquare, line_density, SquareNormalisation::LineDensity);
+BENCHMARK_CAPTURE(BM_NormalisedSquare, cell, SquareNormalisation::Cell);
+BENCHMARK_CAPTURE(BM_NormalisedSquare, none, SquareNormalisation::Unchanged);
+
+// The eight-direction feature of that character's 64 x 64 moment-normalised square.
+void BM_GradientFeature(benchmark::State& state) {
+  const FloatPlane square =
+      NormalisedSquare(PixelRowsOf(TypicalGreyCharacter()), SquareNormalisation::Moment, kDefaultSquareSize);
+  std::vector<float> values(kGradientLength);
+  for (auto _ : state) {
+    GradientFeature(square, values);
+    benchmark::DoNotOptimize(values.data());
+  }
+}
+BENCHMARK(BM_GradientFeature);
 
 }  // namespace
 }  // namespace charcell

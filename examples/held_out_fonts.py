@@ -14,6 +14,8 @@ sample takes to measure and to classify:
     ... --characters 20 --renderings 1 --held-out cwTeXKai
     ... --projection lda      # MQDF on the 99 LDA components instead
 
+MQDF's k is chosen for each held-out font on the other four alone, each of
+them recognised in turn by a model of the other three (--k gives it).
 An LDA projection first changes nothing on this set (every font is
 recognised either way) and makes each fit several times as slow.
 
@@ -50,6 +52,7 @@ COMMON = ("的一是不了人我在有他這中大來上國個到說們為子和
           "心多天而能好都然沒日於起還發成事只作當想看文無開手十用主行方又如前所本見經頭面公同三已老從動兩長知民樣現分將外"
           "但身些與高意進把法此實回二理美點月明其種聲全工己話兒者向情部正名定女問力機給等幾很業最間新什打便位因重被走電四")
 PICTURE = 64  # pixels a side
+K_CHOICES = (10, 20, 40, 60)  # MQDF's k, one chosen by leave-one-font-out on the training fonts
 # Each rendering of a character: (font size, largest shift in pixels, blur radius)
 RENDERINGS = [(48, 2, 0.0), (40, 6, 0.6), (56, 1, 1.0)]
 
@@ -89,12 +92,28 @@ def installed(fonts):
             if os.path.exists(os.path.join(FONT_FOLDER, file))]
 
 
-def held_out_results(count=100, renderings=3, held_out=None, seed=1, projection=None, fonts=FONTS):
+def chosen_k(X, labels, font_names, projection):
+    """MQDF's k, chosen on the training fonts alone: each candidate's
+    accuracy when each of them in turn is recognised by a model of the
+    others, the best (the smallest of a tie)."""
+    candidates = [k for k in K_CHOICES if k < (X.shape[1] if projection is None else len(set(labels)) - 1)]
+    fonts = sorted(set(font_names))
+
+    def accuracy(k):
+        return np.mean([np.mean(MQDF(k=k, projection=projection).fit(X[font_names != f], labels[font_names != f])
+                                .predict(X[font_names == f]) == labels[font_names == f]) for f in fonts])
+    scores = [accuracy(k) for k in candidates]
+    return candidates[int(np.argmax(scores))]
+
+
+def held_out_results(count=100, renderings=3, held_out=None, seed=1, projection=None, fonts=FONTS, k=None):
     """Draws and measures the pictures once, then for the font held_out (or
     each font in turn when None) fits MQDF (with the projection, None, "lda"
-    or "pca") on the other fonts and tests it on that one. Returns a dict: classes, fonts, pictures, accuracies {font:
-    accuracy}, confusions (a Counter of (true, taken for) pairs over every
-    held-out font), and the seconds a sample takes to measure and to classify."""
+    or "pca") on the other fonts and tests it on that one; its k, unless
+    given, chosen by chosen_k on those other fonts. Returns a dict: classes,
+    fonts, pictures, accuracies {font: accuracy}, ks {font: k}, confusions
+    (a Counter of (true, taken for) pairs over every held-out font), and the
+    seconds a sample takes to measure and to classify."""
     fonts = installed(fonts)
     names = [name for name, _, _ in fonts]
     if held_out is not None and held_out not in names:
@@ -105,17 +124,18 @@ def held_out_results(count=100, renderings=3, held_out=None, seed=1, projection=
     start = time.perf_counter()
     X = gradient_features(pictures)
     measuring = (time.perf_counter() - start) / len(X)
-    accuracies, confusions, classifying, classified = {}, collections.Counter(), 0.0, 0
+    accuracies, ks, confusions, classifying, classified = {}, {}, collections.Counter(), 0.0, 0
     for name in names if held_out is None else [held_out]:
         train, test = font_names != name, font_names == name
-        model = MQDF(projection=projection).fit(X[train], labels[train])
+        ks[name] = k if k is not None else chosen_k(X[train], labels[train], font_names[train], projection)
+        model = MQDF(k=ks[name], projection=projection).fit(X[train], labels[train])
         start = time.perf_counter()
         predicted = model.predict(X[test])
         classifying += time.perf_counter() - start
         classified += int(test.sum())
         accuracies[name] = float(np.mean(predicted == labels[test]))
         confusions.update((t, p) for t, p in zip(labels[test], predicted) if t != p)
-    return {"classes": count, "fonts": len(fonts), "pictures": len(pictures), "accuracies": accuracies,
+    return {"classes": count, "fonts": len(fonts), "pictures": len(pictures), "accuracies": accuracies, "ks": ks,
             "confusions": confusions, "measuring": measuring, "classifying": classifying / classified}
 
 
@@ -128,14 +148,15 @@ def main():
     parser.add_argument("--held-out", help="the one font to test on (default: each font in turn)")
     parser.add_argument("--projection", choices=("none", "lda", "pca"), default="none",
                         help="project the features before MQDF")
+    parser.add_argument("--k", type=int, help="MQDF's k (default: chosen on the training fonts for each held-out one)")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     projection = None if args.projection == "none" else args.projection
-    result = held_out_results(args.characters, args.renderings, args.held_out, args.seed, projection)
+    result = held_out_results(args.characters, args.renderings, args.held_out, args.seed, projection, k=args.k)
     print("%d characters, %d fonts, %d pictures; gradient feature, %sMQDF, trained on the other fonts"
           % (result["classes"], result["fonts"], result["pictures"], projection.upper() + ", " if projection else ""))
     for name, accuracy in result["accuracies"].items():
-        print("%-16s %.4f" % (name, accuracy))
+        print("%-16s %.4f  (k %d)" % (name, accuracy, result["ks"][name]))
     confused = result["confusions"].most_common(5)
     print("most confused: " + (", ".join("%s as %s %d" % (t, p, n) for (t, p), n in confused) or "none"))
     print("a sample: %.3f ms to measure, %.3f ms to classify" % (1e3 * result["measuring"],

@@ -20,7 +20,6 @@ Needs python3-pil and python3-sklearn.
 
 import argparse
 import functools
-import inspect
 import os
 import random
 import time
@@ -125,15 +124,10 @@ def accuracy(train_X, train_y, test_X, test_y):
 
 
 def gradient_features(pictures):
-    """charcell's gradient feature of each picture, as float64 rows.
-
-    The square root of each value (a Box-Cox power of 1/2) brings the
-    directions' strengths, which pile up near zero, nearer the Gaussian
-    MQDF takes each class to be."""
-    if "kind" not in inspect.signature(charcell.features).parameters:
-        raise SystemExit('this charcell has no gradient feature yet: charcell.features takes no kind="gradient"')
+    """charcell's gradient feature of each picture (its values already square
+    roots), as float64 rows for MQDF."""
     X, _, _ = charcell.features(pictures, kind="gradient", normalise="moment")
-    return np.sqrt(np.asarray(X, dtype=np.float64))
+    return np.asarray(X, dtype=np.float64)
 
 
 def held_out_accuracies(count=300, variants=2, held_out=None, seed=1, mqdf=False):
@@ -141,7 +135,8 @@ def held_out_accuracies(count=300, variants=2, held_out=None, seed=1, mqdf=False
     for each font in turn when None) trains on the other fonts and tests on
     it. Returns a dict: classes, fonts, pictures, seconds, and accuracies,
     {font: (accuracy on the 147 features, accuracy on the raw cells)}, with
-    mqdf a third, MQDF's on the gradient feature."""
+    mqdf a third, MQDF's on the gradient feature, and the seconds a sample
+    takes to measure that feature (measuring) and to classify (classifying)."""
     start = time.monotonic()
     fonts = installed_fonts()
     names = [name for name, _, _ in fonts]
@@ -152,17 +147,25 @@ def held_out_accuracies(count=300, variants=2, held_out=None, seed=1, mqdf=False
     X, _, _ = charcell.features(pictures)
     cells, _, _ = charcell.cells(pictures)
     raw = cells.reshape(len(cells), -1)
+    start_gradient = time.perf_counter()
     gradient = gradient_features(pictures) if mqdf else None
-    accuracies = {}
+    measuring = (time.perf_counter() - start_gradient) / len(pictures)
+    accuracies, classifying, classified = {}, 0.0, 0
     for name in names if held_out is None else [held_out]:
         train, test = font_names != name, font_names == name
         accuracies[name] = (accuracy(X[train], labels[train], X[test], labels[test]),
                             accuracy(raw[train], labels[train], raw[test], labels[test]))
         if mqdf:
             model = MQDF().fit(gradient[train], labels[train])
-            accuracies[name] += (model.score(gradient[test], labels[test]),)
-    return {"classes": len(chars), "fonts": len(fonts), "pictures": len(pictures),
-            "accuracies": accuracies, "seconds": time.monotonic() - start}
+            start_classifying = time.perf_counter()
+            accuracies[name] += (float(np.mean(model.predict(gradient[test]) == labels[test])),)
+            classifying += time.perf_counter() - start_classifying
+            classified += int(test.sum())
+    result = {"classes": len(chars), "fonts": len(fonts), "pictures": len(pictures),
+              "accuracies": accuracies, "seconds": time.monotonic() - start}
+    if mqdf:
+        result.update(measuring=measuring, classifying=classifying / classified)
+    return result
 
 
 def main():
@@ -184,6 +187,9 @@ def main():
     for name, values in rows:
         print("%-24s %12.3f %10.3f" % (name, values[0], values[1]) + ("%32.3f" % values[2] if args.mqdf else ""))
     print("time: %.1f s" % result["seconds"])
+    if args.mqdf:
+        print("a sample, gradient MQDF: %.3f ms to measure, %.3f ms to classify"
+              % (1e3 * result["measuring"], 1e3 * result["classifying"]))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@ constexpr std::array kNames{
     SquareNormalisationName{"moment", SquareNormalisation::Moment},
     SquareNormalisationName{"line-density", SquareNormalisation::LineDensity},
     SquareNormalisationName{"cell", SquareNormalisation::Cell},
+    SquareNormalisationName{"none", SquareNormalisation::Unchanged},
 };
 
 }  // namespace
@@ -49,6 +50,8 @@ FloatPlane NormalisedSquare(const PixelRows& picture, SquareNormalisation normal
       ResizeBilinear(grey, cell);
       return InkOf(cell, split);
     }
+    case SquareNormalisation::Unchanged:
+      return InkOf(grey, 255);
   }
   return {};
 }

@@ -11,7 +11,7 @@ namespace charcell {
 
 // How a picture's ink is brought into the plane the gradient feature
 // measures. Beside the design's road, never on it.
-enum class SquareNormalisation { Moment, LineDensity, Cell };
+enum class SquareNormalisation { Moment, LineDensity, Cell, Unchanged };
 
 struct SquareNormalisationName {
   std::string_view name;  // as the command line and Python say it
@@ -32,7 +32,11 @@ inline constexpr int kLargestSquare = 1024;
 // gives them) normalised: by its moments or its line densities into a
 // size x size square, or the design's cell (CellWidth x CellHeight, the
 // picture resampled as the road's normalisation resamples it, then made ink
-// at the picture's own split; `size` is not used).
+// at the picture's own split; `size` is not used). Or "none": the picture as
+// it stands, its own width and height, every pixel's darkness as ink
+// ((255 - level) / 255, no split: InkOf at 255), for pictures already centred
+// and scaled on paper of 255, such as a data set's, whose size, shape and
+// shading tell the classes apart; `size` is not used.
 FloatPlane NormalisedSquare(const PixelRows& picture, SquareNormalisation normalisation, int size);
 
 }  // namespace charcell

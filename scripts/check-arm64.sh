@@ -2,7 +2,7 @@
 # Whether the engine's sources compile for arm64: every source of the engine's
 # layers (all but platform/qt, which needs Qt GUI) is checked by Debian's
 # cross compiler as a build for arm64 takes it, without the kernels of x86-64
-# (imaging/x86/). Only syntax and types are checked, nothing is linked; the
+# (imaging/x86/, features/x86/). Only syntax and types are checked, nothing is linked; the
 # build on x86-64 with CHARCELL_PLAIN_LANES links the same plain lanes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ cp /usr/include/{jpeglib.h,jmorecfg.h,jerror.h,zlib.h,zconf.h} "$headers"
 cp "/usr/include/$(gcc -print-multiarch)/jconfig.h" "$headers"
 
 mapfile -d '' sources < <(find platform workspace pictures imaging features road batch -name '*.cpp' \
-  -not -path 'platform/qt/*' -not -path 'imaging/x86/*' -print0 | sort -z)
+  -not -path 'platform/qt/*' -not -path '*/x86/*' -print0 | sort -z)
 # The warnings of the normal build, as errors: one that arm64 alone shows
 # would otherwise scroll by unseen. The places of libcharcell-qt that CMake
 # gives the platform stand in by one of their kind.

@@ -31,6 +31,8 @@ packages=(
   python3-pandas python3-sklearn python3-pil
   fonts-arphic-ukai fonts-arphic-uming fonts-cwtex-fs fonts-cwtex-heib fonts-cwtex-kai fonts-cwtex-ming
   fonts-cwtex-yen
+  # the examples' data set and the benchmarks' NumPy and OpenCV peers
+  dataset-fashion-mnist python3-opencv
 )
 
 missing=()

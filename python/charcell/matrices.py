@@ -108,8 +108,9 @@ def features(sources, road=DEFAULT_ROAD, jobs=0, allow_grey=False, errors="raise
       design's 147 columns (as float32, exact) then the 512, an (N, 659)
       float32 matrix. The road's record is the same whichever kind is asked.
     normalise: how the gradient's square is made: "moment" (the default),
-      "line-density" or "cell" (the design's 46 x 90 cell); size: the
-      square's side, 8 to 1024 (64 by default; not used by "cell").
+      "line-density", "cell" (the design's 46 x 90 cell) or "none" (the
+      picture's ink as it stands, its own size); size: the square's side, 8
+      to 1024 (64 by default; not used by "cell" and "none").
     y: each sample's label: an int64 array of class numbers where every
       sample is labelled by its class's number (IDX files), else an object
       array of str (a character, a tar shard's text), with None where a

@@ -12,7 +12,7 @@ the classifier of character recognisers.
 
     from charcell.sklearn import MQDF
     X, y, _ = charcell.features(sources, kind="gradient", normalise="moment")
-    MQDF().fit(np.sqrt(X), y).predict(np.sqrt(more_X))
+    MQDF().fit(X, y).predict(more_X)    # the feature's values are square roots already
 
 Only this module imports scikit-learn (Debian's python3-sklearn).
 """

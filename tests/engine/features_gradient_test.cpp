@@ -3,11 +3,13 @@
 // mean on pictures whose answer is known.
 
 #include "features/GradientFeature.h"
+#include "features/GradientLanes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -158,6 +160,43 @@ TEST(GradientFeature, NamesItsValuesDirectionThenGridRowThenColumn) {
   EXPECT_EQ(names[64 * 3 + 8 * 2 + 5], "grad_d3_r2_c5");
   EXPECT_EQ(names.back(), "grad_d7_r7_c7");
 }
+
+#ifdef CHARCELL_X86_KERNELS
+// The eight AVX2 lanes and the four plain ones give the same bits, on sums of
+// any plane and weights: a width that is not a whole number of lanes, grid
+// rows that reach few pixel rows or many, and a plane with runs of paper that
+// both skip.
+TEST(GradientLanes, EveryLaneCountGivesTheSameBits) {
+  if (!kernels::HaveGradientAvx2()) GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> unit(0.0F, 1.0F);
+  for (const auto [width, height] : {std::pair{64, 64}, std::pair{13, 40}, std::pair{90, 7}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const int lanesWide = (width + 7) / 8 * 8, stride = lanesWide + 2;
+    std::vector<float> padded(static_cast<std::size_t>(stride) * (height + 2), 0.0F);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if ((x / 5 + y / 3) % 2 == 0) padded[static_cast<std::size_t>(y + 1) * stride + x + 1] = unit(random);
+    std::array<int, 8> first{}, last{};
+    for (int r = 0; r < 8; ++r) {
+      first[static_cast<std::size_t>(r)] = std::max(0, r * height / 8 - r);
+      last[static_cast<std::size_t>(r)] = std::min(height - 1, (r + 1) * height / 8 + r);
+    }
+    std::vector<float> down(static_cast<std::size_t>(8 * height)), across(static_cast<std::size_t>(8 * width));
+    for (float& w : down) w = unit(random);
+    for (float& w : across) w = unit(random);
+    const auto sums = [&](auto kernel) {
+      std::vector<float> rows(static_cast<std::size_t>(64 * lanesWide), 0.0F), values(kGradientLength);
+      kernel(kernels::GradientSums{padded.data(), stride, lanesWide, width, height, first.data(), last.data(),
+                                   down.data(), across.data(), rows.data(), values.data()});
+      return values;
+    };
+    const std::vector<float> plain = sums(kernels::SumGradientsPlain), avx2 = sums(kernels::SumGradientsAvx2);
+    EXPECT_EQ(std::memcmp(plain.data(), avx2.data(), plain.size() * sizeof(float)), 0);
+    EXPECT_GT(*std::max_element(plain.begin(), plain.end()), 0.0F);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace charcell

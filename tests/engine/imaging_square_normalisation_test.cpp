@@ -128,6 +128,24 @@ TEST(MomentNormalised, PutsTheCentroidAtTheCentreAndTheLongerExtentAcross) {
   EXPECT_NEAR(bottom - top + 1, 64 / 1.1547, 2.5);
 }
 
+// Left as it stands, the picture keeps where and how large it is drawn, and
+// every grey level below white is ink, the paper's too.
+TEST(UnchangedSquare, IsEveryPixelsDarknessWhereItStands) {
+  GreyLevels grey = Character(50, 30, 7, 3, 0.5);
+  grey.levels[49] = 255;
+  const FloatPlane square = NormalisedSquare(PixelRowsOf(grey), SquareNormalisation::Unchanged, 64);
+  ASSERT_EQ(square.width, 50);
+  ASSERT_EQ(square.height, 30);
+  // The levels as GreyLevel makes them of the 24-bit picture the grey one stands for.
+  const GreyLevels levels = PictureGreyLevels(PixelRowsOf(grey));
+  const auto darkness = [&](int x, int y) { return (255 - levels.levels[static_cast<std::size_t>(y) * 50 + x]) / 255.0F; };
+  EXPECT_FLOAT_EQ(square.At(7, 3), darkness(7, 3));  // the top bar's corner
+  EXPECT_GT(square.At(7, 3), 0.9F);
+  EXPECT_FLOAT_EQ(square.At(6, 3), darkness(6, 3));  // paper
+  EXPECT_GT(square.At(6, 3), 0.05F);
+  EXPECT_EQ(square.At(49, 0), 0.0F);
+}
+
 // Three strokes with gaps of 3 and 28 pixels between them come out with gaps
 // far nearer to each other: each gap weighs one, plus alpha a pixel.
 TEST(LineDensityNormalised, SpreadsUnevenStrokesEvenly) {
@@ -174,13 +192,22 @@ TEST(SquareNormalisations, PaperAOnePixelPictureAndExtremeAspectsStayFinite) {
     for (const SquareNormalisationName& named : SquareNormalisationNames()) {
       SCOPED_TRACE(std::string(c.what) + ", " + std::string(named.name));
       const FloatPlane square = NormalisedSquare(PixelRowsOf(c.picture), named.normalisation, 32);
-      const bool cell = named.normalisation == SquareNormalisation::Cell;
-      EXPECT_EQ(square.width, cell ? CellWidth : 32);
-      EXPECT_EQ(square.height, cell ? CellHeight : 32);
+      const auto [width, height] = [&]() -> std::pair<int, int> {
+        switch (named.normalisation) {
+          case SquareNormalisation::Cell: return {CellWidth, CellHeight};
+          case SquareNormalisation::Unchanged: return {c.picture.width, c.picture.height};
+          default: return {32, 32};
+        }
+      }();
+      EXPECT_EQ(square.width, width);
+      EXPECT_EQ(square.height, height);
       EXPECT_TRUE(std::all_of(square.values.begin(), square.values.end(),
                               [](float v) { return std::isfinite(v) && v >= 0 && v <= 1.0001F; }));
-      const bool inked = c.picture.width >= 10;
-      if (std::string(c.what) == "paper" || !inked) {
+      // Left as it stands, grey paper is ink too; elsewhere only a picture of
+      // two levels or more has any.
+      const bool inked = named.normalisation == SquareNormalisation::Unchanged ? !c.picture.levels.empty()
+                                                                               : c.picture.width >= 10;
+      if ((std::string(c.what) == "paper" && named.normalisation != SquareNormalisation::Unchanged) || !inked) {
         EXPECT_EQ(Mass(square), 0.0);
       } else {
         EXPECT_GT(Mass(square), 0.0);
@@ -200,6 +227,7 @@ TEST(SquareNormalisations, AreNamedForTheFrontEnds) {
   EXPECT_EQ(SquareNormalisationNamed("moment"), SquareNormalisation::Moment);
   EXPECT_EQ(SquareNormalisationNamed("line-density"), SquareNormalisation::LineDensity);
   EXPECT_EQ(SquareNormalisationNamed("cell"), SquareNormalisation::Cell);
+  EXPECT_EQ(SquareNormalisationNamed("none"), SquareNormalisation::Unchanged);
   EXPECT_EQ(SquareNormalisationNamed("Moment"), std::nullopt);
   for (const SquareNormalisationName& named : SquareNormalisationNames())
     EXPECT_EQ(NameOf(named.normalisation), named.name);

@@ -1,23 +1,14 @@
 """The held-out-fonts recogniser, small: 20 characters, one picture of each
 in each of the five fonts, each font recognised by MQDF trained on the other
 four, on charcell's gradient feature."""
-import inspect
 import os
 import re
 import subprocess
 import sys
 
-import pytest
-
-import charcell
-
 EXAMPLE = os.path.join(os.environ["CHARCELL_SOURCE"], "examples", "held_out_fonts.py")
 sys.path.insert(0, os.path.dirname(EXAMPLE))
 import held_out_fonts  # noqa: E402
-
-pytestmark = pytest.mark.skipif("kind" not in inspect.signature(charcell.features).parameters,
-                                reason='charcell.features has no kind= yet: the gradient feature '
-                                       '(kind="gradient", normalise="moment") is not in this build')
 
 
 def test_every_font_is_recognised_by_a_model_that_never_saw_it():
@@ -35,6 +26,6 @@ def test_the_example_reports_as_its_help_says():
     assert run.returncode == 0, run.stderr
     lines = run.stdout.splitlines()
     assert lines[0] == "10 characters, 5 fonts, 50 pictures; gradient feature, MQDF, trained on the other fonts"
-    assert re.fullmatch(r"cwTeXKai +1\.0000", lines[1]), lines
+    assert re.fullmatch(r"cwTeXKai +1\.0000  \(k \d+\)", lines[1]), lines
     assert lines[2] == "most confused: none" and re.fullmatch(r"a sample: [\d.]+ ms to measure, [\d.]+ ms to classify",
                                                               lines[3]), lines

@@ -1,15 +1,11 @@
 """The printed-characters example, small: characters drawn in one font are
 told apart by a classifier that never saw that font."""
-import inspect
 import os
 import re
 import subprocess
 import sys
 
 import numpy as np
-import pytest
-
-import charcell
 
 EXAMPLE = os.path.join(os.environ["CHARCELL_SOURCE"], "examples", "printed_characters.py")
 sys.path.insert(0, os.path.dirname(EXAMPLE))
@@ -45,9 +41,6 @@ def test_the_example_runs_as_the_readme_shows():
     assert re.fullmatch(r"time: \d+\.\d s", lines[3]) and len(lines) == 4, lines
 
 
-@pytest.mark.skipif("kind" not in inspect.signature(charcell.features).parameters,
-                    reason='charcell.features has no kind= yet: the gradient feature (kind="gradient") '
-                           'is not in this build')
 def test_mqdf_on_the_gradient_feature_recognises_the_rounded_font_from_the_others():
     result = printed_characters.held_out_accuracies(count=40, variants=1, held_out="cwTeXYen", mqdf=True)
     features, cells, mqdf = result["accuracies"]["cwTeXYen"]

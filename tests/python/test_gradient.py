@@ -1,0 +1,47 @@
+"""The gradient feature from Python: its matrix beside the design's, every
+normalisation by its name, and what the directions say of pictures whose
+answer is known."""
+import numpy as np
+import pytest
+
+import charcell
+
+
+def bars():
+    """Two pictures: a bar across, a bar down."""
+    pictures = np.full((2, 40, 40), 235, np.uint8)
+    pictures[0, 17:23, 4:36] = 30
+    pictures[1, 4:36, 17:23] = 30
+    return pictures
+
+
+@pytest.mark.parametrize("normalise", charcell.NORMALISATIONS)
+def test_a_bar_across_is_up_and_down_and_a_bar_down_is_left_and_right(normalise):
+    X, y, _ = charcell.features(bars(), kind="gradient", normalise=normalise)
+    assert X.shape == (2, 512) and X.dtype == np.float32 and list(y) == [None, None]
+    strength = X.reshape(2, 8, 64).sum(axis=2)  # by direction: 0 up, 2 right, 4 down, 6 left
+    assert strength[0, [0, 4]].min() > 2 * strength[0, [2, 6]].max(), strength
+    assert strength[1, [2, 6]].min() > 2 * strength[1, [0, 4]].max(), strength
+
+
+def test_both_is_the_design_then_the_gradient_and_size_shapes_only_the_squares():
+    pictures = bars()
+    design, _, _ = charcell.features(pictures)
+    both, _, _ = charcell.features(pictures, kind="both", normalise="line-density")
+    gradient, _, _ = charcell.features(pictures, kind="gradient", normalise="line-density")
+    assert both.shape == (2, 147 + 512)
+    assert np.array_equal(both[:, :147], design.astype(np.float32)) and np.array_equal(both[:, 147:], gradient)
+    for normalise, changes in (("moment", True), ("cell", False), ("none", False)):
+        small = charcell.features(pictures, kind="gradient", normalise=normalise, size=32)[0]
+        large = charcell.features(pictures, kind="gradient", normalise=normalise, size=96)[0]
+        assert (not np.array_equal(small, large)) == changes, normalise
+
+
+@pytest.mark.parametrize("arguments, message", [
+    ({"normalise": "moments"}, 'unknown normalisation "moments": moment|line-density|cell|none'),
+    ({"size": 7}, "the square's size must be 8 to 1024, not 7"),
+    ({"kind": "gradients"}, 'unknown features "gradients"'),
+])
+def test_a_bad_choice_is_refused_naming_the_choices(arguments, message):
+    with pytest.raises(ValueError, match=message):
+        charcell.features(bars(), **dict({"kind": "gradient"}, **arguments))
