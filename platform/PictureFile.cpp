@@ -5,17 +5,10 @@
 #include "platform/FileBuffer.h"
 #include "platform/FileWriter.h"
 #include "platform/JpegCodec.h"
-#include "platform/OpenedFile.h"
 #include "platform/PictureNames.h"
 #include "platform/QtGuiLibrary.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
