@@ -27,6 +27,12 @@ struct Measured {
 // it was measured on, to look at.
 constexpr char kSquarePicture[] = "square.bmp";
 
+// Pictures a worker takes at a time when it writes no feature files: each
+// taking and handing back wakes a thread or two, which costs about as much as
+// measuring a small picture. A worker that writes feature files hands over its
+// workspace with each picture, so it takes one at a time.
+constexpr std::size_t kPicturesAWindow = 16;
+
 ChartPictures Charts(const BatchSettings& settings) {
   return settings.charts ? ChartPictures::Draw : ChartPictures::Skip;
 }
@@ -61,7 +67,9 @@ Measured Measure(const InputPicture& input, const BatchSettings& settings, std::
   if (!input.error.empty() || input.repeat) return measured;
   if (outcome.fromFile && (outcome.alreadySaved = AlreadySaved(settings, input))) return measured;
   if (!ws) ws = Workspace::Create();
-  outcome.record = MeasureInput(input, settings.road, *ws, settings.gradient);
+  // The workspace's texts are written only into feature files.
+  const FeatureTexts texts = settings.featureFolder.empty() ? FeatureTexts::Skip : FeatureTexts::Fill;
+  outcome.record = MeasureInput(input, settings.road, *ws, settings.gradient, texts);
   if (!outcome.record.Failed() && !settings.featureFolder.empty()) measured.ws = std::move(ws);
   return measured;
 }
@@ -85,7 +93,7 @@ void SaveFeatures(const Measured& measured, const BatchSettings& settings) {
 }  // namespace
 
 BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws,
-                         const std::optional<GradientRequest>& gradient) {
+                         const std::optional<GradientRequest>& gradient, FeatureTexts texts) {
   BatchRecord record;
   if (!input.error.empty()) {  // a sample or an input that could not even be read: its failure is its record
     record.path = input.path;
@@ -94,8 +102,8 @@ BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep>
     return record;
   }
   try {
-    record = BatchRecord{input.pixels ? MeasureCharacter(ws, input.pixels(), input.path, road, gradient)
-                                      : MeasureCharacter(ws, input.ReadPath(), road, gradient),
+    record = BatchRecord{input.pixels ? MeasureCharacter(ws, input.pixels(), input.path, road, gradient, texts)
+                                      : MeasureCharacter(ws, input.ReadPath(), road, gradient, texts),
                          {}};
     record.path = input.path;
   } catch (const std::exception& failure) {
@@ -115,12 +123,18 @@ std::optional<std::filesystem::path> MakeFeatureFolder(const BatchSettings& sett
 void MeasureBatch(BatchInputs& inputs, const BatchSettings& settings,
                   const std::function<void(BatchOutcome&)>& take) {
   const unsigned jobs = WorkerCount(settings.jobs);
-  OrderedWork<Measured> work(inputs, 4 * jobs);
+  const std::size_t window = settings.featureFolder.empty() ? kPicturesAWindow : 1;
+  OrderedWork<Measured> work(inputs, 4 * jobs * window);
   std::vector<std::jthread> workers;
   for (unsigned i = 0; i < jobs; ++i) {
     workers.emplace_back([&] {
       std::unique_ptr<Workspace> ws;
-      while (auto job = work.Take()) work.Put(job->first, Measure(job->second, settings, ws));
+      std::vector<std::pair<std::size_t, Measured>> done;
+      for (auto pictures = work.Take(window); !pictures.empty(); pictures = work.Take(window)) {
+        done.clear();
+        for (auto& [place, input] : pictures) done.emplace_back(place, Measure(input, settings, ws));
+        work.Put(done);
+      }
     });
   }
   try {

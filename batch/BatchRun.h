@@ -40,7 +40,8 @@ struct BatchOutcome {
 // The record of one picture on the road, measured on `ws` as a worker does;
 // a failure is the record's error.
 BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws,
-                         const std::optional<GradientRequest>& gradient = std::nullopt);
+                         const std::optional<GradientRequest>& gradient = std::nullopt,
+                         FeatureTexts texts = FeatureTexts::Fill);
 
 // Makes the settings' feature folder, when there is one, before the inputs
 // are searched, so that the search can tell it apart (BatchInputs' `skip`)
@@ -51,7 +52,10 @@ std::optional<std::filesystem::path> MakeFeatureFolder(const BatchSettings& sett
 // a workspace of its own, writes its feature files when asked, and hands each
 // outcome to `take` on the calling thread, in input order. At most a few
 // pictures a worker are between the two at a time, so memory stays flat
-// however many go through. What `take` throws stops the workers and comes out.
+// however many go through. Without feature files each worker takes a window
+// of pictures at a time rather than one, and hands their outcomes back
+// together; `take` still sees them one by one. What `take` throws stops the
+// workers and comes out.
 void MeasureBatch(BatchInputs& inputs, const BatchSettings& settings,
                   const std::function<void(BatchOutcome&)>& take);
 

@@ -7,36 +7,41 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace charcell {
 
-// Hands pictures to the workers in input order and takes their results back
-// in that order. At most `window` pictures are between the two at a time, so
-// memory stays flat however many pictures go through.
+// Hands pictures to the workers in input order, a few at a time, and takes
+// their results back in that order. At most `window` pictures are between the
+// two at a time, so memory stays flat however many pictures go through.
 template <typename Result>
 class OrderedWork {
  public:
   OrderedWork(BatchInputs& inputs, std::size_t window) : inputs_(inputs), window_(window) {}
 
-  // Worker side: the next picture and its place, or nothing when all are
-  // taken or the run was stopped.
-  std::optional<std::pair<std::size_t, InputPicture>> Take() {
+  // Worker side: the next pictures, at most `count` of them, each with its
+  // place; none when all are taken or the run was stopped.
+  std::vector<std::pair<std::size_t, InputPicture>> Take(std::size_t count) {
+    std::vector<std::pair<std::size_t, InputPicture>> taken;
     std::unique_lock lock(mutex_);
     roomForMore_.wait(lock, [&] { return taken_ - written_ < window_ || exhausted_; });
-    if (exhausted_) return std::nullopt;
-    auto next = inputs_.Next();
-    if (!next) {
-      exhausted_ = true;
-      roomForMore_.notify_all();
-      resultReady_.notify_all();
-      return std::nullopt;
+    while (!exhausted_ && taken.size() < count && taken_ - written_ < window_) {
+      auto next = inputs_.Next();
+      if (!next) {
+        exhausted_ = true;
+        roomForMore_.notify_all();
+        resultReady_.notify_all();
+        break;
+      }
+      taken.emplace_back(taken_++, std::move(*next));
     }
-    return std::pair{taken_++, std::move(*next)};
+    return taken;
   }
 
-  void Put(std::size_t place, Result result) {
+  // Worker side: the results of pictures it took, each with its place.
+  void Put(std::vector<std::pair<std::size_t, Result>>& results) {
     std::lock_guard lock(mutex_);
-    ready_.emplace(place, std::move(result));
+    for (auto& [place, result] : results) ready_.emplace(place, std::move(result));
     // Waking the writer costs a system call or two; it is woken only when it
     // can write a run of results, not for each one.
     if (writerWaiting_ && WriterCanGo()) resultReady_.notify_one();

@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
 
 namespace charcell {
 namespace {
@@ -58,6 +61,56 @@ void BM_OtsuThresholdOfCell(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(OtsuThreshold(cell));
 }
 BENCHMARK(BM_OtsuThresholdOfCell);
+
+// Cells as the road meets them: characters as bench/make_characters.py draws
+// them (strokes of ink on slightly noisy paper, 160 x 240), resampled to the
+// cell, their edges blurred to in-between levels; a round of 64 of them.
+std::vector<Bitmap> CharacterCells() {
+  std::vector<Bitmap> cells;
+  for (int seed = 0; seed < 64; ++seed) {
+    std::mt19937 random(static_cast<unsigned>(seed));
+    struct Stroke {
+      bool horizontal;
+      int at, low, high, thick;
+    };
+    std::vector<Stroke> strokes(3 + random() % 5);
+    for (Stroke& s : strokes) {
+      s.horizontal = random() % 2 == 0;
+      s.at = static_cast<int>(s.horizontal ? 20 + random() % 200 : 15 + random() % 130);
+      s.low = static_cast<int>(10 + random() % (s.horizontal ? 70 : 110));
+      s.high = static_cast<int>((s.horizontal ? 80 : 120) + random() % 70);
+      s.thick = static_cast<int>(6 + random() % 9);
+    }
+    Bitmap source(160, 240);
+    for (int y = 0; y < 240; ++y) {
+      std::uint8_t* p = source.ScanLine(y);
+      for (int x = 0; x < 160; ++x, p += 3) {
+        int shade = 230 + (x * 7 + y * 13 + seed) % 20;
+        for (const Stroke& s : strokes) {
+          const int along = s.horizontal ? x : y, across = s.horizontal ? y : x;
+          if (s.low <= along && along <= s.high && std::abs(across - s.at) <= s.thick / 2) shade = 30;
+        }
+        p[0] = static_cast<std::uint8_t>(shade - 6 * (shade != 30));
+        p[1] = static_cast<std::uint8_t>(shade + 5 * (shade == 30) - 3 * (shade != 30));
+        p[2] = static_cast<std::uint8_t>(shade + 10 * (shade == 30));
+      }
+    }
+    Bitmap cell(CellWidth, CellHeight);
+    ResizeBilinear(source, cell);
+    cells.push_back(std::move(cell));
+  }
+  return cells;
+}
+
+void BM_OtsuThresholdOfCharacterCells(benchmark::State& state) {
+  const std::vector<Bitmap> cells = CharacterCells();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(OtsuThreshold(cells[next]));
+    next = (next + 1) % cells.size();
+  }
+}
+BENCHMARK(BM_OtsuThresholdOfCharacterCells);
 
 }  // namespace
 }  // namespace charcell

@@ -61,6 +61,23 @@ void BM_RoadOfOneCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_RoadOfOneCharacter);
 
+// The same road as a batch that writes only records takes it: no texts or
+// lists, the file read into the worker's buffer.
+void BM_RoadOfOneCharacterForItsRecord(benchmark::State& state) {
+  const PictureStep steps[] = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}};
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("charcell-road-bench-record-" + std::to_string(::getpid()) + ".bmp");
+  WriteFileAtomically(path, EncodeBitmapFile(CharacterPicture()));
+  auto ws = Workspace::Create();
+  for (auto _ : state) {
+    const CharacterRecord record = MeasureCharacter(*ws, path.string(), steps, std::nullopt, FeatureTexts::Skip);
+    benchmark::DoNotOptimize(record.chainCode.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_RoadOfOneCharacterForItsRecord);
+
 // The same with a thinning, which takes the general road.
 void BM_RoadOfOneCharacterThinned(benchmark::State& state) {
   const PictureStep steps[] = {

@@ -5,12 +5,12 @@
 
 namespace charcell {
 
-std::vector<std::int32_t> EncodeChainCode(Workspace& ws, ThirdView view) {
+std::vector<std::int32_t> EncodeChainCode(Workspace& ws, ThirdView view, FeatureTexts texts) {
   ws.ChainCodeText.clear();
 
   ChainCodeWalk walk = WalkChainCode(CellOf(ws.WorkPlane));
   ws.ChainCodes = std::move(walk.codes);
-  ws.ChainCodeText = CommaText(ws.ChainCodes);
+  if (texts == FeatureTexts::Fill) ws.ChainCodeText = CommaText(ws.ChainCodes);
 
   if (view == ThirdView::Draw) ws.Image3 = DrawCellOnCopy(ws.Image2, walk.marks);
   return ws.ChainCodes;

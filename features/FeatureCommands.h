@@ -27,6 +27,12 @@ struct Measurements {
 // whose views nobody shows skips the drawing, and Image3 stays as it was.
 enum class ThirdView { Draw, Skip };
 
+// Whether a feature command refills the workspace's texts and lists, which
+// the window shows and the feature files hold; a road whose texts nobody
+// shows or writes (a batch without feature files) skips them, and they stay
+// empty.
+enum class FeatureTexts { Fill, Skip };
+
 // "產生特徵": copies the cell of WorkPlane to CellCopy, counts its black
 // pixels into ColumnCounts and RowCounts, refills the two text accumulators
 // and the five string lists, and draws the cell onto a copy of the second
@@ -35,13 +41,15 @@ struct ProjectionRun {
   PictureCheck check;
   Measurements measurements;
 };
-ProjectionRun MeasureProjections(Workspace& ws, ThirdView view = ThirdView::Draw);
+ProjectionRun MeasureProjections(Workspace& ws, ThirdView view = ThirdView::Draw,
+                                 FeatureTexts texts = FeatureTexts::Fill);
 
 // "編碼": walks one path over the black pixels of the cell of WorkPlane and
 // returns its direction codes (also kept in ChainCodes and, as text, in
 // ChainCodeText); the third view shows the pixels the walk visited. Needs no
 // picture, so it gives no warning.
-std::vector<std::int32_t> EncodeChainCode(Workspace& ws, ThirdView view = ThirdView::Draw);
+std::vector<std::int32_t> EncodeChainCode(Workspace& ws, ThirdView view = ThirdView::Draw,
+                                          FeatureTexts texts = FeatureTexts::Fill);
 
 // What the chain-code file holds after a walk when nobody has typed over it:
 // the codes, each followed by ",", and one blank, as the window shows them.

@@ -13,7 +13,7 @@ constexpr int kCentreRow = CellHeight / 2;
 
 }  // namespace
 
-ProjectionRun MeasureProjections(Workspace& ws, ThirdView view) {
+ProjectionRun MeasureProjections(Workspace& ws, ThirdView view, FeatureTexts texts) {
   const PictureCheck check = CheckFirstView(ws);
 
   ws.ColumnCountList.Clear();
@@ -30,16 +30,17 @@ ProjectionRun MeasureProjections(Workspace& ws, ThirdView view) {
   ws.ColumnCounts = counts.columns;
   ws.RowCounts = counts.rows;
 
-  for (int x = 0; x < CellWidth; ++x) ws.ColumnCountList.Add(std::to_string(ws.ColumnCounts[x]));
-  ws.ColumnCountText = CommaText(ws.ColumnCounts);
-  for (int y = 0; y < CellHeight; ++y) ws.RowCountList.Add(std::to_string(ws.RowCounts[y]));
-  ws.RowCountText = CommaText(ws.RowCounts);
-
   const Measurements measurements{counts.columns, counts.rows, counts.columns[kCentreColumn], counts.rows[kCentreRow],
                                   counts.area};
-  ws.CentreColumnList.Add(std::to_string(measurements.centreColumn));
-  ws.CentreRowList.Add(std::to_string(measurements.centreRow));
-  ws.AreaList.Add("面積" + std::to_string(measurements.area));
+  if (texts == FeatureTexts::Fill) {
+    for (int x = 0; x < CellWidth; ++x) ws.ColumnCountList.Add(std::to_string(ws.ColumnCounts[x]));
+    ws.ColumnCountText = CommaText(ws.ColumnCounts);
+    for (int y = 0; y < CellHeight; ++y) ws.RowCountList.Add(std::to_string(ws.RowCounts[y]));
+    ws.RowCountText = CommaText(ws.RowCounts);
+    ws.CentreColumnList.Add(std::to_string(measurements.centreColumn));
+    ws.CentreRowList.Add(std::to_string(measurements.centreRow));
+    ws.AreaList.Add("面積" + std::to_string(measurements.area));
+  }
 
   if (view == ThirdView::Draw) ws.Image3 = DrawCellOnCopy(ws.Image2, ws.CellCopy);
   return {check, measurements};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pictures/PictureEntries.h"
+#include "platform/FileBuffer.h"
 #include "platform/JpegCodec.h"
 #include "workspace/Workspace.h"
 
@@ -36,7 +37,7 @@ void OpenPicture(Workspace& ws, const Bitmap& picture);
 // once; none for an icon, whose planes come from reading it as a bitmap file.
 // Fails as OpenPictureFile would. A reader that needs only some rows of the
 // picture may say which: a JPEG file then has only those decoded, and the
-// other rows hold nothing meaningful.
-std::optional<Bitmap> ReadPictureOnce(const std::string& path, const RowsWanted& rowsWanted = {});
+// other rows hold nothing meaningful, and its bytes are read into `buffer`.
+std::optional<Bitmap> ReadPictureOnce(const std::string& path, FileBuffer& buffer, const RowsWanted& rowsWanted = {});
 
 }  // namespace charcell

@@ -9,14 +9,24 @@
 
 namespace charcell {
 
+struct stat StatusOfRegularFile(int fd, const std::string& name) {
+  struct stat status {};
+  const int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+  if (error != 0) throw CannotOpenFile(name, error);
+  if (!S_ISREG(status.st_mode))
+    throw Failure("Cannot open file " + name + ": not a regular file", FailureKind::CannotRead, name);
+  return status;
+}
+
 OpenedFile::OpenedFile(const std::string& path, const std::string& name)
     : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
   if (fd_ < 0) throw CannotOpenFile(name, errno);
-  int error = ::fstat(fd_, &status_) != 0 ? errno : S_ISDIR(status_.st_mode) ? EISDIR : 0;
-  if (error == 0 && S_ISREG(status_.st_mode)) return;
-  ::close(fd_);
-  if (error != 0) throw CannotOpenFile(name, error);
-  throw Failure("Cannot open file " + name + ": not a regular file", FailureKind::CannotRead, name);
+  try {
+    status_ = StatusOfRegularFile(fd_, name);
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
 }
 
 OpenedFile::~OpenedFile() {

@@ -11,6 +11,10 @@ namespace charcell {
 // program. A missing file, a folder or a file that is not a regular one
 // fails with "Cannot open file %s" and the system's reason, the file named
 // `name` (where it is read elsewhere than its name leads) or its path.
+// The status of an open file that OpenedFile would keep open, and its
+// failure for any other (the descriptor stays open).
+struct stat StatusOfRegularFile(int fd, const std::string& name);
+
 class OpenedFile {
  public:
   explicit OpenedFile(const std::string& path) : OpenedFile(path, path) {}

@@ -2,6 +2,7 @@
 
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
+#include "platform/FileBuffer.h"
 #include "platform/FileWriter.h"
 #include "platform/JpegCodec.h"
 #include "platform/OpenedFile.h"
@@ -9,25 +10,13 @@
 #include "platform/PictureNames.h"
 #include "platform/QtGuiLibrary.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 
 namespace charcell {
 namespace {
-
-// More than any picture within the pixel limit needs; a larger file is not
-// read into memory at all.
-constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
-
-
 
 std::string Lowercase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -53,9 +42,6 @@ Failure NotAPicture(const std::string& path) {
                  path);
 }
 
-Failure TooLargeFile(const std::string& path) {
-  return Failure("The file " + path + " is too large to be opened as a picture.", FailureKind::Refused, path);
-}
 
 // Decodes with Qt's image readers: of the given format, or of whatever format
 // the content shows when none is given. cannotRead is the failure when no
@@ -81,27 +67,8 @@ Bitmap DecodeWithQt(const std::string& bytes, const char* format, const Failure&
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
-  const OpenedFile file(path);
-  const struct stat& status = file.Status();
-  if (static_cast<std::uint64_t>(status.st_size) > kMaxFileBytes) throw TooLargeFile(path);
-  // Room for the size the file had, and a byte more to see its end in the
-  // same read; a file that grows meanwhile takes more rounds.
-  std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
-  std::size_t size = 0;
-  for (;;) {
-    if (size == bytes.size()) {
-      if (size > kMaxFileBytes) throw TooLargeFile(path);
-      bytes.resize(std::min(2 * size, kMaxFileBytes + 1));
-    }
-    const ssize_t got = ::read(file.Descriptor(), bytes.data() + size, bytes.size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw CannotOpenFile(path, errno);
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  if (size > kMaxFileBytes) throw TooLargeFile(path);
-  bytes.resize(size);
-  return bytes;
+  FileBuffer buffer;
+  return std::string(ReadFileInto(path, buffer));
 }
 
 std::string FileExtension(const std::string& path) {

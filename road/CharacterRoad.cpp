@@ -7,6 +7,7 @@
 #include "imaging/ResizeBilinear.h"
 #include "pictures/OpenPicture.h"
 #include "platform/BitmapFile.h"
+#include "platform/FileBuffer.h"
 #include "platform/GreyLevels.h"
 #include "platform/PictureFile.h"
 
@@ -54,7 +55,7 @@ bool IsEmpty(const HeldPicture& picture) {
 }
 
 CharacterRecord MeasureOnTheCell(Workspace& ws, const std::string& path, PictureSize size, Bitmap cell,
-                                 std::optional<int> threshold) {
+                                 std::optional<int> threshold, FeatureTexts texts) {
   CharacterRecord record;
   record.path = path;
   record.width = size.width;
@@ -65,13 +66,14 @@ CharacterRecord MeasureOnTheCell(Workspace& ws, const std::string& path, Picture
   ws.Image2 = std::move(cell);
   ws.Threshold = *record.threshold;
   ws.ProcessedFlag = 1;
-  record.measurements = MeasureProjections(ws, ThirdView::Skip).measurements;
-  record.chainCode = EncodeChainCode(ws, ThirdView::Skip);
+  record.measurements = MeasureProjections(ws, ThirdView::Skip, texts).measurements;
+  record.chainCode = EncodeChainCode(ws, ThirdView::Skip, texts);
   return record;
 }
 
 // Everything after the picture is opened, whichever way it came.
-CharacterRecord MeasureOpened(Workspace& ws, const std::string& path, std::span<const PictureStep> steps) {
+CharacterRecord MeasureOpened(Workspace& ws, const std::string& path, std::span<const PictureStep> steps,
+                              FeatureTexts texts) {
   CharacterRecord record;
   record.path = path;
   record.width = ws.Image1.Width();
@@ -80,8 +82,8 @@ CharacterRecord MeasureOpened(Workspace& ws, const std::string& path, std::span<
     const StepReport report = RunPictureStep(ws, step);
     if (report.threshold) record.threshold = report.threshold;
   }
-  record.measurements = MeasureProjections(ws).measurements;
-  record.chainCode = EncodeChainCode(ws);
+  record.measurements = MeasureProjections(ws, ThirdView::Draw, texts).measurements;
+  record.chainCode = EncodeChainCode(ws, ThirdView::Draw, texts);
   return record;
 }
 
@@ -103,44 +105,45 @@ PixelRows RowsOf(const HeldPicture& picture) {
 }  // namespace
 
 CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps,
-                                 const std::optional<GradientRequest>& gradient) {
+                                 const std::optional<GradientRequest>& gradient, FeatureTexts texts) {
   if (ReadsOnlyTheCell(steps)) {
     // The cell's resampling reads only some rows of a tall picture; the
     // gradient's square reads them all.
     const RowsWanted rowsWanted = [](int height) { return ResizeSourceRows(height, CellHeight); };
     if (HasPictureKind(path) && PictureKindOf(path) == PictureKind::Bitmap) {
       // A 24-bit bitmap file's rows are resampled where the file holds them.
-      const std::string bytes = ReadFileBytes(path);
+      const std::string_view bytes = ReadFileInto(path, ws.FileBytes);
       if (const std::optional<PixelRows> rows = StoredRowsOfBitmapFile(bytes)) {
         Bitmap cell(CellWidth, CellHeight);
         ResizeBilinear(*rows, cell);
         return WithGradient(
-            MeasureOnTheCell(ws, path, {rows->width, rows->height}, std::move(cell), steps[1].threshold), *rows,
+            MeasureOnTheCell(ws, path, {rows->width, rows->height}, std::move(cell), steps[1].threshold, texts), *rows,
             gradient);
       }
       const Bitmap picture = DecodeBitmapFile(bytes);
-      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold),
+      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold, texts),
                           PixelRowsOf(picture), gradient);
     }
-    const std::optional<Bitmap> picture = ReadPictureOnce(path, gradient ? RowsWanted{} : rowsWanted);
+    const std::optional<Bitmap> picture = ReadPictureOnce(path, ws.FileBytes, gradient ? RowsWanted{} : rowsWanted);
     if (picture && !picture->Empty())
-      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(*picture), CellOf(*picture), steps[1].threshold),
+      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(*picture), CellOf(*picture), steps[1].threshold, texts),
                           PixelRowsOf(*picture), gradient);
   }
   StartAfresh(ws);
   OpenPictureFile(ws, path);
   const Bitmap opened = ws.Image1;
-  return WithGradient(MeasureOpened(ws, path, steps), PixelRowsOf(opened), gradient);
+  return WithGradient(MeasureOpened(ws, path, steps, texts), PixelRowsOf(opened), gradient);
 }
 
 CharacterRecord MeasureCharacter(Workspace& ws, const HeldPicture& picture, const std::string& path,
-                                 std::span<const PictureStep> steps, const std::optional<GradientRequest>& gradient) {
+                                 std::span<const PictureStep> steps, const std::optional<GradientRequest>& gradient,
+                                 FeatureTexts texts) {
   if (ReadsOnlyTheCell(steps) && !IsEmpty(picture))
-    return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold),
+    return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold, texts),
                         RowsOf(picture), gradient);
   StartAfresh(ws);
   OpenPicture(ws, BitmapOf(picture));
-  return WithGradient(MeasureOpened(ws, path, steps), RowsOf(picture), gradient);
+  return WithGradient(MeasureOpened(ws, path, steps, texts), RowsOf(picture), gradient);
 }
 
 }  // namespace charcell

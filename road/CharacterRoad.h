@@ -49,15 +49,18 @@ struct GradientRequest {
 // number of pictures. Its result besides the record is what the feature
 // files and the cell read: the counts, texts and lists and the cell of
 // WorkPlane; what the road leaves in the views and elsewhere in the planes
-// is not part of it.
+// is not part of it. With FeatureTexts::Skip the texts and lists are left
+// empty, for a caller that never writes them; the record is the same.
 CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps,
-                                 const std::optional<GradientRequest>& gradient = std::nullopt);
+                                 const std::optional<GradientRequest>& gradient = std::nullopt,
+                                 FeatureTexts texts = FeatureTexts::Fill);
 
 // The same road for a picture already in memory, measured as the bitmap file
 // holding its pixels would be (grey levels as the 24-bit picture they stand
 // for); `path` is only reported.
 CharacterRecord MeasureCharacter(Workspace& ws, const HeldPicture& picture, const std::string& path,
                                  std::span<const PictureStep> steps,
-                                 const std::optional<GradientRequest>& gradient = std::nullopt);
+                                 const std::optional<GradientRequest>& gradient = std::nullopt,
+                                 FeatureTexts texts = FeatureTexts::Fill);
 
 }  // namespace charcell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/FileBuffer.h"
 #include "platform/StringList.h"
 
 #include <array>
@@ -53,6 +54,9 @@ struct Workspace {
   Bitmap Image1;  // the source picture: as opened, then as normalised
   Bitmap Image2;  // the result of the last picture command
   Bitmap Image3;  // the result picture of the feature extraction
+
+  // Where the road reads a picture file's bytes, kept for the next file.
+  FileBuffer FileBytes;
 
   static std::unique_ptr<Workspace> Create() { return std::make_unique<Workspace>(); }
 

@@ -11,9 +11,9 @@ namespace charcell::kernels {
 // The four lanes in one AVX register each rather than in two SSE2 registers
 // each as the plain lanes of every x86-64 processor; the same operations
 // either way.
-__attribute__((target("avx"))) void ClassVariancesAvx(const Levels& levels, const std::int64_t* firsts,
-                                                      const std::int64_t* lasts, float* variances) {
-  ClassVariancesOf(levels, firsts, lasts, variances);
+__attribute__((target("avx"))) void SplitVariancesAvx(const Levels& levels, const std::int64_t* splits,
+                                                      float* lowerVariances, float* upperVariances) {
+  SplitVariancesOf(levels, splits, lowerVariances, upperVariances);
 }
 
 }  // namespace charcell::kernels

@@ -1,6 +1,7 @@
 #include "engine/pictures_fixtures.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
+#include "platform/FileBuffer.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFile.h"
 #include "platform/PictureLimits.h"
@@ -12,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace charcell {
@@ -79,6 +85,67 @@ TEST_F(PictureFileTest, AFileWithoutReadPermissionCannotBeOpened) {
   const Failure failure = FailureOf([&] { ReadFileBytes(path); });
   EXPECT_EQ(std::string(failure.what()), "Cannot open file " + path + ": Permission denied");
   EXPECT_EQ(failure.SystemError(), EACCES);
+}
+
+// One buffer reads file after file, as a batch worker's does: each file's
+// bytes come out whole whatever the one before left in the buffer (larger,
+// smaller, exactly its room, a byte over it), and what is no regular file is
+// refused as ReadFileBytes refuses it, a pipe even while it holds bytes.
+TEST_F(PictureFileTest, AReusedBufferReadsEachFileWholeAndRefusesAsReadingAFileDoes) {
+  const auto bytesOf = [](std::size_t size, char seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7 + i / 251);
+    return bytes;
+  };
+  const std::size_t sizes[] = {115'254, 0, 1, 262'143, 262'144, 262'145, 3'000'000, 10, 524'288, 115'254};
+  FileBuffer buffer;
+  char seed = 'a';
+  for (const std::size_t size : sizes) {
+    const std::string bytes = bytesOf(size, seed++);
+    const std::string path = Write("file" + std::to_string(size) + ".bmp", bytes);
+    EXPECT_EQ(ReadFileInto(path, buffer), bytes) << size << " bytes";
+  }
+
+  std::filesystem::create_directory(dir_ / "folder.bmp");
+  ::mkfifo(Path("pipe.bmp").c_str(), 0600);
+  ::mkfifo(Path("full pipe.bmp").c_str(), 0600);
+  // A writer that has put bytes into the pipe before it is read.
+  const int writer = ::open(Path("full pipe.bmp").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "BM", 2), 2);
+  const struct {
+    std::string path;
+    int systemError;
+    std::string reason;
+  } refused[] = {
+      {Path("missing.bmp"), ENOENT, ": No such file or directory"},
+      {Path("folder.bmp"), EISDIR, ": Is a directory"},
+      {Path("pipe.bmp"), 0, ": not a regular file"},
+      {Path("full pipe.bmp"), 0, ": not a regular file"},
+      {"/dev/null", 0, ": not a regular file"},
+      {"/dev/zero", 0, ": not a regular file"},
+  };
+  for (const auto& [path, systemError, reason] : refused) {
+    const Failure failure = FailureOf([&] { ReadFileInto(path, buffer); });
+    EXPECT_EQ(std::string(failure.what()), "Cannot open file " + path + reason);
+    EXPECT_EQ(failure.Kind(), FailureKind::CannotRead) << path;
+    EXPECT_EQ(failure.SystemError(), systemError) << path;
+  }
+  ::close(writer);
+  // The buffer still reads a file after the refusals.
+  EXPECT_EQ(ReadFileInto(Write("after.bmp", "BM after"), buffer), "BM after");
+}
+
+// A file beyond the reader's limit is refused after its first buffer's worth,
+// never read to its end (a sparse file here, of 256 MB and a byte).
+TEST_F(PictureFileTest, AFileBeyondTheLimitIsRefusedWithoutBeingRead) {
+  const std::string path = Write("huge.bmp", "BM");
+  std::filesystem::resize_file(path, (std::uintmax_t{256} << 20) + 1);
+  FileBuffer buffer;
+  for (const auto& read : std::initializer_list<std::function<void()>>{[&] { ReadFileInto(path, buffer); },
+                                                                       [&] { ReadFileBytes(path); }})
+    EXPECT_EQ(MessageOf(read), "The file " + path + " is too large to be opened as a picture.");
+  EXPECT_LE(buffer.Capacity(), std::size_t{16} << 20);
 }
 
 TEST(PictureKind, FollowsTheExtensionWithoutRegardToCase) {

@@ -4,6 +4,7 @@
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "platform/GreyLevels.h"
+#include "platform/PictureFile.h"
 #include "road/CharacterRoad.h"
 
 #include <gtest/gtest.h>
@@ -79,13 +80,43 @@ TEST_F(CharacterRoad, GreyLevelsGiveTheRecordOfTheirBitmapFile) {
       }
     const std::string path = Write("grey.bmp", EncodeBitmapFile(BitmapOfGreyLevels(grey)));
     for (const std::span<const PictureStep> road :
-         {std::span<const PictureStep>(usual), std::span<const PictureStep>(fixed), std::span<const PictureStep>(thinned)}) {
+         {std::span<const PictureStep>(usual), std::span<const PictureStep>(fixed),
+          std::span<const PictureStep>(thinned)}) {
       const CharacterRecord fromFile = MeasureCharacter(*ws, path, road);
       const CharacterRecord fromLevels = MeasureCharacter(*ws, grey, path, road);
       EXPECT_TRUE(fromLevels == fromFile) << size[0] << " x " << size[1] << ", a road of " << road.size() << " steps";
       EXPECT_EQ(fromLevels.width, size[0]);
     }
   }
+}
+
+// A batch that writes no feature files asks the road for no texts: the
+// record stays the same on every road, from a file and from memory, and the
+// texts and lists, which only the feature files would hold, are left empty,
+// even after a road that filled them on the same workspace.
+TEST_F(CharacterRoad, ARoadWithoutTextsGivesTheSameRecord) {
+  const std::string path = WritePicture();
+  const Bitmap picture = DecodeBitmapFile(ReadFileBytes(path));
+  const PictureStep usual[] = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}};
+  const PictureStep thinned[] = {
+      {PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}, {PictureCommand::Thin, {}}};
+  auto ws = Workspace::Create();
+  for (const std::span<const PictureStep> road : {std::span<const PictureStep>(usual), std::span<const PictureStep>(thinned)})
+    for (const bool fromFile : {true, false}) {
+      const auto measure = [&](FeatureTexts texts) {
+        return fromFile ? MeasureCharacter(*ws, path, road, std::nullopt, texts)
+                        : MeasureCharacter(*ws, picture, path, road, std::nullopt, texts);
+      };
+      const CharacterRecord filled = measure(FeatureTexts::Fill);
+      EXPECT_FALSE(ws->ChainCodeText.empty());
+      const CharacterRecord skipped = measure(FeatureTexts::Skip);
+      const std::string where = std::to_string(road.size()) + " steps, " + (fromFile ? "from the file" : "from memory");
+      EXPECT_TRUE(skipped == filled) << where;
+      EXPECT_EQ(ws->ChainCodeText + ws->ColumnCountText + ws->RowCountText, "") << where;
+      for (const StringList* list :
+           {&ws->ColumnCountList, &ws->RowCountList, &ws->CentreColumnList, &ws->CentreRowList, &ws->AreaList})
+        EXPECT_EQ(list->Count(), 0u) << where;
+    }
 }
 
 TEST_F(CharacterRoad, WithoutABinarisationThereIsNoThreshold) {

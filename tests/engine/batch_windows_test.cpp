@@ -1,0 +1,107 @@
+// The batch's workers take windows of pictures at a time; the writer must
+// still give every outcome once, in input order, as the picture alone gives it.
+
+#include "batch/BatchInputs.h"
+#include "batch/BatchRecord.h"
+#include "batch/BatchRun.h"
+#include "platform/Bitmap.h"
+#include "platform/BitmapFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace charcell {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+// A dark block on light paper, of a size and place that vary with n.
+std::string CharacterFile(int n) {
+  const int width = 20 + n % 13 * 7, height = 30 + n % 7 * 11;
+  Bitmap picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool ink = x > width / 4 + n % 5 && x < width / 2 + n % 3 && y > height / 5 && y < height - n % 9 - 2;
+      std::uint8_t* p = picture.ScanLine(y) + 3 * x;
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(ink ? 20 + n % 40 : 200 + (x * 3 + y + n) % 50);
+    }
+  return EncodeBitmapFile(picture);
+}
+
+// Seventy inputs, among them a missing file, a file given twice and one that
+// is no picture, so that failures and repeats fall inside windows.
+std::vector<BatchInput> Inputs(const TempDir& dir) {
+  std::vector<BatchInput> inputs;
+  for (int n = 0; n < 70; ++n) {
+    const std::string path = (dir / ("c" + std::to_string(n) + ".bmp")).string();
+    if (n == 17) {
+      inputs.emplace_back((dir / "missing.bmp").string());
+    } else if (n == 33) {
+      inputs.emplace_back((dir / "c5.bmp").string());
+    } else {
+      WriteFileBytes(path, n == 41 ? std::string("BM not a picture") : CharacterFile(n));
+      inputs.emplace_back(path);
+    }
+  }
+  return inputs;
+}
+
+// What the batch gives, an outcome a line: its record, or what it stands for.
+std::vector<std::string> Outcomes(const TempDir& dir, const BatchSettings& settings) {
+  BatchInputs inputs(Inputs(dir), {});
+  std::vector<std::string> lines;
+  MeasureBatch(inputs, settings, [&](BatchOutcome& outcome) {
+    lines.push_back(outcome.repeat ? "repeat " + outcome.record.path : JsonLine(outcome.record));
+  });
+  return lines;
+}
+
+TEST(BatchWindows, EveryOutcomeComesOnceInInputOrderAsThePictureAloneGivesIt) {
+  TempDir dir;
+  const std::vector<PictureStep> usual = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}};
+  // Each picture measured alone, in order, on a fresh workspace.
+  std::vector<std::string> expected;
+  BatchInputs alone(Inputs(dir), {});
+  while (auto input = alone.Next()) {
+    auto ws = Workspace::Create();
+    expected.push_back(input->repeat ? "repeat " + input->path : JsonLine(MeasureInput(*input, usual, *ws)));
+  }
+  ASSERT_EQ(expected.size(), 70u);
+  struct Case {
+    unsigned jobs;
+    bool featureFiles;  // a window of one picture, its workspace handed over
+  };
+  const Case cases[] = {{1, false}, {2, false}, {3, false}, {7, false}, {2, true}};
+  for (const auto& [jobs, featureFiles] : cases) {
+    BatchSettings settings;
+    settings.road = usual;
+    settings.jobs = jobs;
+    if (featureFiles) settings.featureFolder = (dir / ("features" + std::to_string(jobs))).string();
+    EXPECT_EQ(Outcomes(dir, settings), expected) << jobs << " workers" << (featureFiles ? ", feature files" : "");
+  }
+}
+
+// What the writer's callback throws stops the run: no outcome is given after
+// it, though the workers held whole windows of pictures.
+TEST(BatchWindows, WhatTheWriterThrowsStopsTheRunAtThatOutcome) {
+  TempDir dir;
+  BatchSettings settings;
+  settings.road = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}};
+  settings.jobs = 2;
+  BatchInputs inputs(Inputs(dir), {});
+  int given = 0;
+  EXPECT_THROW(MeasureBatch(inputs, settings,
+                            [&](BatchOutcome&) {
+                              if (++given == 5) throw std::runtime_error("stop");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(given, 5);
+}
+
+}  // namespace
+}  // namespace charcell
