@@ -16,10 +16,13 @@
 namespace charcell {
 namespace {
 
-// The record of a road never depends on what an earlier road left behind.
+// The record of a road never depends on what an earlier road left behind;
+// the tables kept to save work are no result, and stay.
 void StartAfresh(Workspace& ws) {
+  KeptTablesSlot kept = std::move(ws.ResizeTables);
   std::destroy_at(&ws);
   std::construct_at(&ws);
+  ws.ResizeTables = std::move(kept);
 }
 
 // Normalise, then binarise: the batch's usual road reads the opened picture
@@ -37,14 +40,14 @@ bool ReadsOnlyTheCell(std::span<const PictureStep> steps) {
 
 // The cell resampled from the picture: a grey picture's levels are
 // resampled once, not once for each of its three equal channels.
-Bitmap CellOf(const HeldPicture& picture) {
+Bitmap CellOf(Workspace& ws, const HeldPicture& picture) {
   if (const auto* grey = std::get_if<GreyLevels>(&picture)) {
     GreyLevels cell{CellWidth, CellHeight, {}};
-    ResizeBilinear(*grey, cell);
+    ResizeBilinear(*grey, cell, ResizeColumnTablesOf(ws));
     return BitmapOfGreyLevels(cell);
   }
   Bitmap cell(CellWidth, CellHeight);
-  ResizeBilinear(std::get<Bitmap>(picture), cell);
+  ResizeBilinear(std::get<Bitmap>(picture), cell, ResizeColumnTablesOf(ws));
   return cell;
 }
 
@@ -113,18 +116,18 @@ CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::sp
       const std::string bytes = ReadFileBytes(path);
       if (const std::optional<PixelRows> rows = StoredRowsOfBitmapFile(bytes)) {
         Bitmap cell(CellWidth, CellHeight);
-        ResizeBilinear(*rows, cell);
+        ResizeBilinear(*rows, cell, ResizeColumnTablesOf(ws));
         return WithGradient(
             MeasureOnTheCell(ws, path, {rows->width, rows->height}, std::move(cell), steps[1].threshold), *rows,
             gradient);
       }
       const Bitmap picture = DecodeBitmapFile(bytes);
-      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold),
+      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(ws, picture), steps[1].threshold),
                           PixelRowsOf(picture), gradient);
     }
     const std::optional<Bitmap> picture = ReadPictureOnce(path, gradient ? RowsWanted{} : rowsWanted);
     if (picture && !picture->Empty())
-      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(*picture), CellOf(*picture), steps[1].threshold),
+      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(*picture), CellOf(ws, *picture), steps[1].threshold),
                           PixelRowsOf(*picture), gradient);
   }
   StartAfresh(ws);
@@ -136,7 +139,7 @@ CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::sp
 CharacterRecord MeasureCharacter(Workspace& ws, const HeldPicture& picture, const std::string& path,
                                  std::span<const PictureStep> steps, const std::optional<GradientRequest>& gradient) {
   if (ReadsOnlyTheCell(steps) && !IsEmpty(picture))
-    return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold),
+    return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(ws, picture), steps[1].threshold),
                         RowsOf(picture), gradient);
   StartAfresh(ws);
   OpenPicture(ws, BitmapOf(picture));
