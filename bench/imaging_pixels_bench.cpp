@@ -43,7 +43,8 @@ BENCHMARK(BM_ResizeBilinear320x240ToCell);
 // tables a worker keeps: 24-bit bitmap files of 160 x 240 drawn as
 // bench/make_characters.py draws them, resampled where the file holds their
 // rows, and grey samples of their blue levels at 40 to 130 pixels a side, as
-// a container's. Items are cells.
+// a container's. A few pictures in turn, which stay in the cache as a file
+// the batch has just read does. Items are cells.
 void ResizeCharacters(benchmark::State& state, bool grey) {
   const std::vector<ResizeLanes> here = ResizeLanesHere();
   const auto which = static_cast<std::size_t>(state.range(0));
@@ -54,7 +55,7 @@ void ResizeCharacters(benchmark::State& state, bool grey) {
   state.SetLabel(NameOf(here[which]));
   std::vector<std::string> files;
   std::vector<GreyLevels> samples;
-  for (std::uint32_t seed = 0; seed < 64; ++seed) {
+  for (std::uint32_t seed = 0; seed < 8; ++seed) {
     if (!grey) {
       files.push_back(EncodeBitmapFile(testing::DrawnCharacter(seed)));
       continue;

@@ -163,7 +163,13 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"noise", [](Picture& p, Random& r) { std::generate(p.bytes.begin(), p.bytes.end(), [&] { return r(); }); }},
+    {"noise",
+     [](Picture& p, Random& r) {
+       for (std::size_t i = 0; i < p.bytes.size(); i += 4) {
+         const std::uint32_t four = r();
+         std::memcpy(p.bytes.data() + i, &four, std::min<std::size_t>(4, p.bytes.size() - i));
+       }
+     }},
     {"two levels",
      [](Picture& p, Random& r) {
        const int a = Between(r, 0, 255), b = Between(r, 0, 255), px = Between(r, 1, 9), py = Between(r, 1, 9),
@@ -212,7 +218,8 @@ std::pair<int, int> SmallDenominators(Random& random, int mostSource, int mostDe
 // each resampled to the cell and to three sizes from 1 to 200 a side (a
 // third of them sized for fractions of small denominators): 40,000
 // resamplings, each by every way of the lanes, held to the design byte for
-// byte, the source's rows against unreadable pages.
+// byte; every other source's rows against unreadable pages, the others one
+// after another as a picture holds them.
 TEST(ResizeBilinearLanes, EveryLanesGiveTheDesignsBytesOverACorpus) {
   EveryLanes every;
   GuardedRows guarded;
@@ -232,7 +239,9 @@ TEST(ResizeBilinearLanes, EveryLanesGiveTheDesignsBytesOverACorpus) {
     while (destinations.size() < 4) destinations.push_back({Side(random, 200), Side(random, 200)});
     picture.bytes.resize(static_cast<std::size_t>(picture.width) * picture.height * channels);
     kind.fill(picture, random);
-    const PixelRows rows = guarded.Place(picture.bytes, picture.width, picture.height, channels);
+    const PixelRows rows =
+        n % 2 ? PixelRows{picture.width, picture.height, channels, picture.bytes.data(), picture.width * channels}
+              : guarded.Place(picture.bytes, picture.width, picture.height, channels);
     for (const auto& [width, height] : destinations) {
       ASSERT_TRUE(AgreesOnEveryLanes(every, rows, width, height, std::string(kind.name) + " #" + std::to_string(n)));
       ++resamplings;
