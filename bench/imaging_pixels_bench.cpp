@@ -1,12 +1,16 @@
+#include "../tests/support/CharacterPictures.h"
 #include "imaging/ImagingCommands.h"
 #include "imaging/Otsu.h"
 #include "imaging/ResizeBilinear.h"
+#include "platform/BitmapFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace charcell {
@@ -35,6 +39,59 @@ void BM_ResizeBilinear320x240ToCell(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResizeBilinear320x240ToCell);
+
+// The cell of characters as the batch meets them, by each way of the lanes
+// this machine has (the argument, in the order of ResizeLanesHere), with the
+// tables a worker keeps: 24-bit bitmap files of 160 x 240 drawn as
+// bench/make_characters.py draws them, resampled where the file holds their
+// rows, and grey samples of their blue levels at 40 to 130 pixels a side, as
+// a container's. A few pictures in turn, which stay in the cache as a file
+// the batch has just read does. Items are cells.
+void ResizeCharacters(benchmark::State& state, bool grey) {
+  const std::vector<ResizeLanes> here = ResizeLanesHere();
+  const auto which = static_cast<std::size_t>(state.range(0));
+  if (which >= here.size()) {
+    state.SkipWithError("this machine has no such lanes");
+    return;
+  }
+  state.SetLabel(NameOf(here[which]));
+  std::vector<std::string> files;
+  std::vector<GreyLevels> samples;
+  for (std::uint32_t seed = 0; seed < 8; ++seed) {
+    if (!grey) {
+      files.push_back(EncodeBitmapFile(testing::DrawnCharacter(seed)));
+      continue;
+    }
+    const Bitmap drawn = testing::DrawnCharacter(seed, 40 + static_cast<int>(seed * 37 % 91), 40 + static_cast<int>(seed * 53 % 91));
+    GreyLevels sample{drawn.Width(), drawn.Height(), {}};
+    for (int y = 0; y < drawn.Height(); ++y)
+      for (int x = 0; x < drawn.Width(); ++x) sample.levels.push_back(drawn.ScanLine(y)[3 * x]);
+    samples.push_back(std::move(sample));
+  }
+  std::vector<PixelRows> rows;
+  for (const std::string& file : files) rows.push_back(*StoredRowsOfBitmapFile(file));
+  ResizeColumnTables tables(here[which]);
+  Bitmap cell(CellWidth, CellHeight);
+  GreyLevels greyCell{CellWidth, CellHeight, {}};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    if (grey) {
+      ResizeBilinear(samples[next++ % samples.size()], greyCell, tables);
+      benchmark::DoNotOptimize(greyCell.levels.data());
+    } else {
+      ResizeBilinear(rows[next++ % rows.size()], cell, tables);
+      benchmark::DoNotOptimize(cell.ScanLine(0));
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ResizeCharacterFileToCell(benchmark::State& state) { ResizeCharacters(state, false); }
+BENCHMARK(BM_ResizeCharacterFileToCell)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_ResizeGreySampleToCell(benchmark::State& state) { ResizeCharacters(state, true); }
+BENCHMARK(BM_ResizeGreySampleToCell)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // The whole scroll-bar command: WorkPlane reset, the cell, the canvas copy.
 void BM_BinarisePicture(benchmark::State& state) {

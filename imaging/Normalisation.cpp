@@ -21,7 +21,7 @@ double NormalisePicture(Workspace& ws) {
   TPerformanceCounter counter;
   Bitmap destination(CellWidth, CellHeight);
   counter.Start();
-  ResizeBilinear(ws.Image1, destination);
+  ResizeBilinear(ws.Image1, destination, ResizeColumnTablesOf(ws));
   counter.Stop();
   ws.Image1 = destination;
 

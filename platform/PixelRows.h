@@ -20,8 +20,6 @@ struct PixelRows {
 
   const std::uint8_t* Row(int y) const { return top + static_cast<std::ptrdiff_t>(y) * step; }
   bool Empty() const { return width <= 0 || height <= 0; }
-  // The row with no other row of the picture stored after it.
-  int LastStored() const { return step >= 0 ? height - 1 : 0; }
 };
 
 inline PixelRows PixelRowsOf(const Bitmap& picture) {

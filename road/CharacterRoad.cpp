@@ -17,10 +17,13 @@
 namespace charcell {
 namespace {
 
-// The record of a road never depends on what an earlier road left behind.
+// The record of a road never depends on what an earlier road left behind;
+// the tables kept to save work are no result, and stay.
 void StartAfresh(Workspace& ws) {
+  KeptTablesSlot kept = std::move(ws.ResizeTables);
   std::destroy_at(&ws);
   std::construct_at(&ws);
+  ws.ResizeTables = std::move(kept);
 }
 
 // Normalise, then binarise: the batch's usual road reads the opened picture
@@ -38,14 +41,14 @@ bool ReadsOnlyTheCell(std::span<const PictureStep> steps) {
 
 // The cell resampled from the picture: a grey picture's levels are
 // resampled once, not once for each of its three equal channels.
-Bitmap CellOf(const HeldPicture& picture) {
+Bitmap CellOf(Workspace& ws, const HeldPicture& picture) {
   if (const auto* grey = std::get_if<GreyLevels>(&picture)) {
     GreyLevels cell{CellWidth, CellHeight, {}};
-    ResizeBilinear(*grey, cell);
+    ResizeBilinear(*grey, cell, ResizeColumnTablesOf(ws));
     return BitmapOfGreyLevels(cell);
   }
   Bitmap cell(CellWidth, CellHeight);
-  ResizeBilinear(std::get<Bitmap>(picture), cell);
+  ResizeBilinear(std::get<Bitmap>(picture), cell, ResizeColumnTablesOf(ws));
   return cell;
 }
 
@@ -115,18 +118,18 @@ CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::sp
       const std::string_view bytes = ReadFileInto(path, ws.FileBytes);
       if (const std::optional<PixelRows> rows = StoredRowsOfBitmapFile(bytes)) {
         Bitmap cell(CellWidth, CellHeight);
-        ResizeBilinear(*rows, cell);
+        ResizeBilinear(*rows, cell, ResizeColumnTablesOf(ws));
         return WithGradient(
             MeasureOnTheCell(ws, path, {rows->width, rows->height}, std::move(cell), steps[1].threshold, texts), *rows,
             gradient);
       }
       const Bitmap picture = DecodeBitmapFile(bytes);
-      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold, texts),
+      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(ws, picture), steps[1].threshold, texts),
                           PixelRowsOf(picture), gradient);
     }
     const std::optional<Bitmap> picture = ReadPictureOnce(path, ws.FileBytes, gradient ? RowsWanted{} : rowsWanted);
     if (picture && !picture->Empty())
-      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(*picture), CellOf(*picture), steps[1].threshold, texts),
+      return WithGradient(MeasureOnTheCell(ws, path, SizeOf(*picture), CellOf(ws, *picture), steps[1].threshold, texts),
                           PixelRowsOf(*picture), gradient);
   }
   StartAfresh(ws);
@@ -139,7 +142,7 @@ CharacterRecord MeasureCharacter(Workspace& ws, const HeldPicture& picture, cons
                                  std::span<const PictureStep> steps, const std::optional<GradientRequest>& gradient,
                                  FeatureTexts texts) {
   if (ReadsOnlyTheCell(steps) && !IsEmpty(picture))
-    return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(picture), steps[1].threshold, texts),
+    return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(ws, picture), steps[1].threshold, texts),
                         RowsOf(picture), gradient);
   StartAfresh(ws);
   OpenPicture(ws, BitmapOf(picture));

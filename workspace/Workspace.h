@@ -16,6 +16,26 @@ inline constexpr int CellWidth = 46;
 inline constexpr int CellHeight = 90;
 inline constexpr int PlaneSize = 320;
 
+// What a command keeps from one picture to the next to save work, never a
+// result: the resampling's column tables (imaging/ResizeColumnTables.h).
+struct KeptTables {
+  virtual ~KeptTables() = default;
+};
+
+// A workspace's kept tables, which a copy of it does not share: it starts
+// without them, as a new workspace does, and makes its own.
+class KeptTablesSlot {
+ public:
+  KeptTablesSlot() = default;
+  KeptTablesSlot(const KeptTablesSlot&) {}
+  KeptTablesSlot(KeptTablesSlot&&) = default;
+  KeptTablesSlot& operator=(const KeptTablesSlot&) { return *this; }
+  KeptTablesSlot& operator=(KeptTablesSlot&&) = default;
+  ~KeptTablesSlot() = default;
+
+  std::unique_ptr<KeptTables> tables;
+};
+
 // [row][column], row 0 at the top.
 using Plane = std::array<std::array<std::int32_t, PlaneSize>, PlaneSize>;
 
@@ -57,6 +77,7 @@ struct Workspace {
 
   // Where the road reads a picture file's bytes, kept for the next file.
   FileBuffer FileBytes;
+  KeptTablesSlot ResizeTables;
 
   static std::unique_ptr<Workspace> Create() { return std::make_unique<Workspace>(); }
 

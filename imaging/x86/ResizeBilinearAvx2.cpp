@@ -2,24 +2,16 @@
 
 #include <immintrin.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 // Each function carries its extension itself rather than the file being
 // compiled for it: an inline function this file shares with the plain code
-// (Interpolate, the standard library's) is then never compiled with AVX2 in a
-// copy that the linker could pick for every caller.
+// (the standard library's) is then never compiled with AVX2 in a copy that
+// the linker could pick for every caller.
 namespace charcell::kernels {
 
 namespace {
-
-// The four bytes from p, each widened to an int.
-__attribute__((target("avx2"))) inline __m128i FourBytes(const std::uint8_t* p) {
-  std::int32_t word;
-  std::memcpy(&word, p, sizeof word);
-  return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(word));
-}
 
 // Sixteen bytes from each of two places, side by side.
 __attribute__((target("avx2"))) inline __m256i Sixteen(const std::uint8_t* first, const std::uint8_t* second) {
@@ -27,82 +19,60 @@ __attribute__((target("avx2"))) inline __m256i Sixteen(const std::uint8_t* first
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
 }
 
-// The four ints of one half, as doubles.
-__attribute__((target("avx2"))) inline __m256d WideHalf(__m256i ints, int half) {
-  return _mm256_cvtepi32_pd(half ? _mm256_extracti128_si256(ints, 1) : _mm256_castsi256_si128(ints));
-}
-
 }  // namespace
 
-// A column's three channels at a time in four lanes, each with the very
-// operations of Interpolate in the same order (no fused multiply-add). Each
-// load takes a fourth byte past the three it uses, so the rows need one
-// readable byte past their last pixel; the fourth lane is never stored.
-__attribute__((target("avx2"))) void InterpolateRowAvx2(const ValueColumns& columns, const std::uint8_t* row,
+// Eight values at a time in single precision, each group's four neighbours
+// by one shuffle of its two windows a row (ResizeBilinearKernels.h says why
+// the estimate's floor is Interpolate's result wherever it is kept). Every
+// window ends within its row.
+__attribute__((target("avx2"))) void InterpolateRowAvx2(const ColumnTable& table, const std::uint8_t* row,
                                                         const std::uint8_t* below, double fy, std::uint8_t* out) {
-  const int count = static_cast<int>(columns.here.size());
-  const __m256d fyv = _mm256_set1_pd(fy);
-  const __m128i lowByte = _mm_set1_epi32(0xFF);
-  for (int i = 0; i < count; i += 3) {
-    const int here = columns.here[i];
-    const int right = columns.right[i];
-    const __m128i v = FourBytes(row + here);
-    const __m128i r = FourBytes(row + right);
-    const __m128i b = FourBytes(below + here);
-    const __m128i br = FourBytes(below + right);
-    const __m256d fx = _mm256_set1_pd(columns.fx[i]);
-    const __m256d vd = _mm256_cvtepi32_pd(v);
-    const __m256d dx = _mm256_cvtepi32_pd(_mm_sub_epi32(r, v));
-    const __m256d dy = _mm256_cvtepi32_pd(_mm_sub_epi32(b, v));
-    const __m256d dxy = _mm256_cvtepi32_pd(_mm_sub_epi32(_mm_sub_epi32(_mm_add_epi32(v, br), r), b));
-    const __m256d value = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(vd, _mm256_mul_pd(dx, fx)), _mm256_mul_pd(dy, fyv)),
-                                        _mm256_mul_pd(_mm256_mul_pd(dxy, fx), fyv));
-    // The low byte of each truncated int, as the plain cast keeps it.
-    const __m128i ints = _mm_and_si128(_mm256_cvttpd_epi32(value), lowByte);
-    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(ints, ints), ints);
-    const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-    out[i] = static_cast<std::uint8_t>(word);
-    out[i + 1] = static_cast<std::uint8_t>(word >> 8);
-    out[i + 2] = static_cast<std::uint8_t>(word >> 16);
-  }
-}
-
-// The same, eight values at a time with no lane to spare: each four take
-// their bytes from the sixteen at the least of their offsets, by one shuffle
-// per neighbour. The rows need sixteen readable bytes from every offset.
-__attribute__((target("avx2"))) void InterpolateRowShuffled(const ValueColumns& columns, const std::uint8_t* row,
-                                                            const std::uint8_t* below, double fy, std::uint8_t* out) {
-  const int count = static_cast<int>(columns.here.size());
-  const __m256d fyv = _mm256_set1_pd(fy);
-  const __m128i lowByte = _mm_set1_epi32(0xFF);
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const ValueColumns::Shuffle* shuffle = &columns.shuffles[static_cast<std::size_t>(i / 4)];
-    const int here0 = shuffle[0].hereBase, here1 = shuffle[1].hereBase;
-    const int right0 = shuffle[0].rightBase, right1 = shuffle[1].rightBase;
-    const __m256i pickHere = Sixteen(shuffle[0].here, shuffle[1].here);
-    const __m256i pickRight = Sixteen(shuffle[0].right, shuffle[1].right);
-    const __m256i v = _mm256_shuffle_epi8(Sixteen(row + here0, row + here1), pickHere);
-    const __m256i r = _mm256_shuffle_epi8(Sixteen(row + right0, row + right1), pickRight);
-    const __m256i b = _mm256_shuffle_epi8(Sixteen(below + here0, below + here1), pickHere);
-    const __m256i br = _mm256_shuffle_epi8(Sixteen(below + right0, below + right1), pickRight);
+  const int total = static_cast<int>(table.columns.here.size());
+  const __m256 fyv = _mm256_set1_ps(static_cast<float>(fy));
+  const __m256 nearBelow = _mm256_set1_ps(kSureDistance);
+  const __m256 nearAbove = _mm256_set1_ps(1.0f - kSureDistance);
+  const __m256i zero = _mm256_setzero_si256();
+  for (const Avx2Group& group : table.avx2) {
+    const __m256i top = Sixteen(row + group.base[0], row + group.base[1]);
+    const __m256i bottom = Sixteen(below + group.base[0], below + group.base[1]);
+    const __m256i pickHere = _mm256_load_si256(reinterpret_cast<const __m256i*>(group.here));
+    const __m256i pickRight = _mm256_load_si256(reinterpret_cast<const __m256i*>(group.right));
+    const __m256i v = _mm256_shuffle_epi8(top, pickHere);
+    const __m256i r = _mm256_shuffle_epi8(top, pickRight);
+    const __m256i b = _mm256_shuffle_epi8(bottom, pickHere);
+    const __m256i br = _mm256_shuffle_epi8(bottom, pickRight);
     const __m256i dx = _mm256_sub_epi32(r, v);
     const __m256i dy = _mm256_sub_epi32(b, v);
     const __m256i dxy = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(v, br), r), b);
-    __m128i truncated[2];
-    for (int half = 0; half < 2; ++half) {
-      const __m256d fx = _mm256_loadu_pd(columns.fx.data() + i + 4 * half);
-      const __m256d value =
-          _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(WideHalf(v, half), _mm256_mul_pd(WideHalf(dx, half), fx)),
-                                      _mm256_mul_pd(WideHalf(dy, half), fyv)),
-                        _mm256_mul_pd(_mm256_mul_pd(WideHalf(dxy, half), fx), fyv));
-      // The low byte of each truncated int, as the plain cast keeps it.
-      truncated[half] = _mm_and_si128(_mm256_cvttpd_epi32(value), lowByte);
+    const __m256i flat = _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(dx, dy), dxy), zero);
+
+    const __m256 fx = _mm256_load_ps(group.fx);
+    const __m256 fxy = _mm256_mul_ps(fx, fyv);
+    __m256 value = _mm256_add_ps(_mm256_cvtepi32_ps(v), _mm256_mul_ps(_mm256_cvtepi32_ps(dx), fx));
+    value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_cvtepi32_ps(dy), fyv));
+    value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_cvtepi32_ps(dxy), fxy));
+    const __m256 level = _mm256_floor_ps(value);
+    const __m256 fraction = _mm256_sub_ps(value, level);
+    const __m256 sure = _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(fraction, nearBelow, _CMP_GE_OQ),
+                                                   _mm256_cmp_ps(fraction, nearAbove, _CMP_LE_OQ)),
+                                     _mm256_castsi256_ps(flat));
+
+    // The values in turn in the low lanes, then as bytes.
+    const __m256i levels = _mm256_permutevar8x32_epi32(
+        _mm256_cvttps_epi32(level), _mm256_load_si256(reinterpret_cast<const __m256i*>(group.order)));
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(levels), _mm256_extracti128_si256(levels, 1));
+    const __m128i bytes = _mm_packus_epi16(words, words);
+    // Bytes stored past the group's values are those of later groups, stored after it.
+    if (group.first + 8 <= total) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + group.first), bytes);
+    } else {
+      std::uint8_t last[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(last), bytes);
+      std::memcpy(out + group.first, last, static_cast<std::size_t>(group.count));
     }
-    const __m128i words = _mm_packus_epi32(truncated[0], truncated[1]);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+    if (_mm256_movemask_ps(sure) != 0xFF)
+      InterpolateValues(table.columns, row, below, fy, group.first, group.count, out);
   }
-  for (; i < count; ++i) out[i] = Interpolate(row, below, columns.here[i], columns.right[i], columns.fx[i], fy);
 }
 
 }  // namespace charcell::kernels

@@ -150,10 +150,9 @@ Bitmap PlainResizeToCell(const Bitmap& source) {
 }
 
 // Random bytes give the largest differences between neighbours; the sizes
-// shrink and enlarge each way, down to a single row or column. Each path is
-// held to the reference: the vector lanes (eight values at a time by byte
-// shuffles, or a column at a time on a strong shrink or a narrow picture) and
-// the plain rows that a processor without AVX2 takes.
+// shrink and enlarge each way, down to a single row or column. Each way of
+// the lanes this machine has is held to the reference, the plain rows that
+// a processor without the extensions takes among them.
 TEST(ResizeBilinear, EachPathAgreesWithThePlainResamplingOnRandomPictures) {
   std::mt19937 random(11);
   const int sizes[][2] = {{160, 240}, {46, 90}, {1, 1},    {1, 300},  {300, 1},   {2000, 33},
@@ -166,20 +165,21 @@ TEST(ResizeBilinear, EachPathAgreesWithThePlainResamplingOnRandomPictures) {
     for (int y = 0; y < size[1]; ++y)
       for (int x = 0; x < 3 * size[0]; ++x) source.ScanLine(y)[x] = static_cast<std::uint8_t>(random());
     const Bitmap expected = PlainResizeToCell(source);
-    for (const VectorLanes lanes : testing::kEveryLanes) {
+    for (const ResizeLanes lanes : ResizeLanesHere()) {
       Bitmap cell(CellWidth, CellHeight);
-      ResizeBilinear(source, cell, lanes);
+      ResizeColumnTables tables(lanes);
+      ResizeBilinear(source, cell, tables);
       ASSERT_EQ(testing::FirstDifference(cell, expected), "")
-          << "resampling " << size[0] << " x " << size[1] << " by " << testing::Avx2LanesName(lanes);
+          << "resampling " << size[0] << " x " << size[1] << " by the " << NameOf(lanes) << " lanes";
     }
   }
 }
 
 // Grey levels are resampled once instead of three times; each level must
 // come out as each channel of the 24-bit picture they stand for, on every
-// path: narrow rows (under sixteen bytes the shuffles cannot read), strong
-// shrinks (four values spread over more than sixteen bytes) and the last row,
-// read from a padded copy.
+// way of the lanes: narrow rows (under sixteen bytes AVX2's windows cannot
+// hold), strong shrinks (four values spread over more than sixteen bytes)
+// and the last row, with nothing readable past it.
 TEST(ResizeBilinear, GreyLevelsComeOutAsEachChannelOfTheirPicture) {
   std::mt19937 random(12);
   const int sizes[][2] = {{160, 240}, {46, 90}, {1, 1},   {1, 300}, {300, 1},  {15, 40}, {16, 40}, {17, 40},
@@ -191,11 +191,12 @@ TEST(ResizeBilinear, GreyLevelsComeOutAsEachChannelOfTheirPicture) {
     GreyLevels source{size[0], size[1], {}};
     for (int i = 0; i < size[0] * size[1]; ++i) source.levels.push_back(static_cast<std::uint8_t>(random()));
     const Bitmap expected = PlainResizeToCell(BitmapOfGreyLevels(source));
-    for (const VectorLanes lanes : testing::kEveryLanes) {
+    for (const ResizeLanes lanes : ResizeLanesHere()) {
       GreyLevels cell{CellWidth, CellHeight, {}};
-      ResizeBilinear(source, cell, lanes);
+      ResizeColumnTables tables(lanes);
+      ResizeBilinear(source, cell, tables);
       ASSERT_EQ(testing::FirstDifference(BitmapOfGreyLevels(cell), expected), "")
-          << "resampling grey " << size[0] << " x " << size[1] << " by " << testing::Avx2LanesName(lanes);
+          << "resampling grey " << size[0] << " x " << size[1] << " by the " << NameOf(lanes) << " lanes";
     }
   }
 }
@@ -233,12 +234,13 @@ TEST(ResizeBilinear, ABitmapFilesOwnRowsGiveTheCellOfItsPicture) {
       std::memcpy(exact.get(), file.data(), file.size());
       const std::optional<PixelRows> rows = StoredRowsOfBitmapFile(std::string_view(exact.get(), file.size()));
       ASSERT_TRUE(rows.has_value());
-      for (const VectorLanes lanes : testing::kEveryLanes) {
+      for (const ResizeLanes lanes : ResizeLanesHere()) {
         Bitmap cell(CellWidth, CellHeight);
-        ResizeBilinear(*rows, cell, lanes);
+        ResizeColumnTables tables(lanes);
+        ResizeBilinear(*rows, cell, tables);
         ASSERT_EQ(testing::FirstDifference(cell, expected), "")
-            << size[0] << " x " << size[1] << (rows->step < 0 ? " bottom-up" : " top-down") << " by "
-            << testing::Avx2LanesName(lanes);
+            << size[0] << " x " << size[1] << (rows->step < 0 ? " bottom-up" : " top-down") << " by the "
+            << NameOf(lanes) << " lanes";
       }
     }
   }
