@@ -161,7 +161,9 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise", normalis
     normalise: None (the default) for those cells, or one of NORMALISATIONS
       for the squares the gradient feature is measured on instead, as cell
       gives them: (N, size, size) for "moment" and "line-density", (N, 90, 46)
-      for "cell"; size: the square's side, 8 to 1024 (64 by default).
+      for "cell", the pictures' own size for "none" (which must then be one
+      size: ValueError otherwise); size: the square's side, 8 to 1024 (64 by
+      default).
     """
     _check_errors(errors)
     size = int(size)
@@ -188,6 +190,11 @@ def cells(sources, road=DEFAULT_ROAD, allow_grey=False, errors="raise", normalis
             failures.append((path, index, str(error)))
     if failures and errors == "raise":
         raise SourcesFailed(failures)
+    if normalise == "none" and len({square.shape for square in stack}) > 1:
+        sizes = sorted({f"{square.shape[1]} x {square.shape[0]}" for square in stack})
+        raise ValueError(f'normalise="none" keeps each picture its own size, and these differ ({", ".join(sizes[:3])}'
+                         f'{", ..." if len(sizes) > 3 else ""}): they make no stack; ask charcell.cell for each, '
+                         f'or another normalisation')
     out = np.stack(stack) if stack else np.zeros((0, *shape), dtype=np.uint8)
     return out, _labels(labels), SampleInfo(info, failures)
 

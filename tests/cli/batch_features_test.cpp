@@ -206,12 +206,12 @@ TEST_F(GradientBatch, AResumeContinuesOnlyWithTheFeaturesItWasStartedWith) {
 TEST(GradientOptions, AreCheckedAsEveryFrontEndChecksThem) {
   const std::pair<std::vector<std::string>, const char*> bad[] = {
       {{"--features", "shape", "x"}, "unknown features \"shape\": design|gradient|both"},
-      {{"--features", "gradient", "--normalise", "area", "x"}, "unknown normalisation \"area\": moment|line-density|cell"},
+      {{"--features", "gradient", "--normalise", "area", "x"}, "unknown normalisation \"area\": moment|line-density|cell|none"},
       {{"--features", "gradient", "--size", "7", "x"}, "the square's size must be 8 to 1024, not 7"},
       {{"--features", "gradient", "--size", "1025", "x"}, "the square's size must be 8 to 1024, not 1025"},
       {{"--features", "gradient", "--size", "64px", "x"}, "--size must be a whole number, not: 64px"},
       {{"--features", "gradient", "--size", "", "x"}, "--size must be a whole number, not: "},
-      {{"--normalise", "area", "x"}, "unknown normalisation \"area\": moment|line-density|cell"},  // whatever the kind
+      {{"--normalise", "area", "x"}, "unknown normalisation \"area\": moment|line-density|cell|none"},  // whatever the kind
       {{"--features", "x"}, "batch needs at least one INPUT"},
   };
   for (const auto& [args, message] : bad) {

@@ -135,7 +135,7 @@ def test_bad_kinds_normalisations_and_sizes_are_value_errors(folder):
     """
     got = fresh(script)
     assert got[0] == 'unknown features "shape": design|gradient|both'
-    assert got[1] == got[4] == 'unknown normalisation "area": moment|line-density|cell'
+    assert got[1] == got[4] == 'unknown normalisation "area": moment|line-density|cell|none'
     assert got[2] == "the square's size must be 8 to 1024, not 7"
     assert got[3] == "the square's size must be 8 to 1024, not 2000"
     assert got[5].startswith("kind must be one of design, gradient, both")

@@ -45,3 +45,13 @@ def test_both_is_the_design_then_the_gradient_and_size_shapes_only_the_squares()
 def test_a_bad_choice_is_refused_naming_the_choices(arguments, message):
     with pytest.raises(ValueError, match=message):
         charcell.features(bars(), **dict({"kind": "gradient"}, **arguments))
+
+
+def test_squares_left_at_their_own_sizes_stack_only_when_the_sizes_agree():
+    same = charcell.cells(bars(), normalise="none")[0]
+    assert same.shape == (2, 40, 40)
+    mixed = [np.full((20, 10), 255, np.uint8), np.full((30, 12), 255, np.uint8)]
+    mixed[0][5:10, 3:6] = mixed[1][5:20, 3:6] = 0
+    with pytest.raises(ValueError, match=r'normalise="none" .* differ \(10 x 20, 12 x 30\)'):
+        charcell.cells(mixed, normalise="none")
+    assert [charcell.cell(picture, normalise="none").shape for picture in mixed] == [(20, 10), (30, 12)]
