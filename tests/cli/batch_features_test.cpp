@@ -14,6 +14,7 @@
 #include "platform/BitmapFile.h"
 #include "platform/GreyLevels.h"
 #include "road/RoadWords.h"
+#include "support/BatchInMemory.h"
 #include "support/CliRun.h"
 #include "support/TempDir.h"
 
@@ -28,24 +29,12 @@
 namespace charcell {
 namespace {
 
+using charcell::testing::BatchInMemory;
 using charcell::testing::CliRun;
+using charcell::testing::Lines;
 using charcell::testing::ReadFileBytes;
 using charcell::testing::TempDir;
 using charcell::testing::WriteFileBytes;
-
-CliRun Batch(const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out, err;
-  const int status = RunBatch(args, in, out, err, false);
-  return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A few characters of different shapes, and a file that is no picture.
 class GradientBatch : public ::testing::Test {
@@ -77,7 +66,7 @@ class GradientBatch : public ::testing::Test {
 };
 
 TEST_F(GradientBatch, EachRequestGivesTheEnginesGradientAfterTheDesignsRecord) {
-  const CliRun design = Batch(paths_);
+  const CliRun design = BatchInMemory(paths_);
   ASSERT_EQ(design.status, 1) << design.err;
   const std::vector<std::string> designLines = Lines(design.out);
   ASSERT_EQ(designLines.size(), 4u);
@@ -97,7 +86,7 @@ TEST_F(GradientBatch, EachRequestGivesTheEnginesGradientAfterTheDesignsRecord) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     std::vector<std::string> args = c.args;
     args.insert(args.end(), paths_.begin(), paths_.end());
-    const CliRun run = Batch(args);
+    const CliRun run = BatchInMemory(args);
     ASSERT_EQ(run.status, 1) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 4u);
@@ -116,8 +105,8 @@ TEST_F(GradientBatch, EachRequestGivesTheEnginesGradientAfterTheDesignsRecord) {
 }
 
 TEST_F(GradientBatch, TheCsvGainsTheGradientsColumnsOnlyWhenAsked) {
-  const CliRun design = Batch({"--csv", "-", paths_[0], paths_[3]});
-  const CliRun gradient = Batch({"--csv", "-", "--features", "gradient", paths_[0], paths_[3]});
+  const CliRun design = BatchInMemory({"--csv", "-", paths_[0], paths_[3]});
+  const CliRun gradient = BatchInMemory({"--csv", "-", "--features", "gradient", paths_[0], paths_[3]});
   ASSERT_EQ(gradient.status, 1) << gradient.err;
   const std::vector<std::string> without = Lines(design.out), with = Lines(gradient.out);
   ASSERT_EQ(with.size(), 3u);
@@ -133,7 +122,7 @@ TEST_F(GradientBatch, TheCsvGainsTheGradientsColumnsOnlyWhenAsked) {
 
 TEST_F(GradientBatch, TheFeatureFoldersHoldTheSquareOnlyWhenAsked) {
   const auto out = dir_ / "out";
-  ASSERT_EQ(Batch({"--out", (dir_ / "plain").string(), paths_[0]}).status, 0);
+  ASSERT_EQ(BatchInMemory({"--out", (dir_ / "plain").string(), paths_[0]}).status, 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "plain" / FeatureFolderFor(paths_[0]) / "square.bmp"));
   const std::pair<std::vector<std::string>, GradientRequest> cases[] = {
       {{"--features", "gradient", "--size", "32"}, {SquareNormalisation::Moment, 32}},
@@ -145,7 +134,7 @@ TEST_F(GradientBatch, TheFeatureFoldersHoldTheSquareOnlyWhenAsked) {
     std::vector<std::string> args = {"--out", out.string(), "--jsonl", (dir_ / "r.jsonl").string()};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), paths_.begin(), paths_.end() - 1);
-    ASSERT_EQ(Batch(args).status, 0);
+    ASSERT_EQ(BatchInMemory(args).status, 0);
     for (const std::string& path : std::vector(paths_.begin(), paths_.end() - 1)) {
       const Bitmap square = DecodeBitmapFile(ReadFileBytes(out / FeatureFolderFor(path) / "square.bmp"));
       const std::optional<GreyLevels> grey = GreyLevelsOf(square);
@@ -167,7 +156,7 @@ TEST_F(GradientBatch, AResumeContinuesOnlyWithTheFeaturesItWasStartedWith) {
   std::vector<std::string> args = {"--jsonl", whole.string()};
   args.insert(args.end(), started.begin(), started.end());
   args.insert(args.end(), pictures.begin(), pictures.end());
-  ASSERT_EQ(Batch(args).status, 1);
+  ASSERT_EQ(BatchInMemory(args).status, 1);
   const std::string expected = ReadFileBytes(whole);
   const std::vector<std::string> lines = Lines(expected);
   ASSERT_EQ(lines.size(), pictures.size());
@@ -177,7 +166,7 @@ TEST_F(GradientBatch, AResumeContinuesOnlyWithTheFeaturesItWasStartedWith) {
     std::vector<std::string> args = {"--resume", "--jsonl", file.string()};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), pictures.begin(), pictures.end());
-    return Batch(args);
+    return BatchInMemory(args);
   };
   const std::vector<std::string> others[] = {
       {},
@@ -215,7 +204,7 @@ TEST(GradientOptions, AreCheckedAsEveryFrontEndChecksThem) {
       {{"--features", "x"}, "batch needs at least one INPUT"},
   };
   for (const auto& [args, message] : bad) {
-    const CliRun run = Batch(args);
+    const CliRun run = BatchInMemory(args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
     EXPECT_EQ(Lines(run.err).at(0), std::string("charcell-cli batch: ") + message);
   }

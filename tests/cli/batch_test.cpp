@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 #include "batch/FeatureFolder.h"
 #include "cli/Replay.h"
+#include "support/BatchInMemory.h"
 #include "support/CliRun.h"
 #include "support/TempDir.h"
 
@@ -15,23 +16,11 @@ namespace charcell {
 namespace {
 
 using charcell::testing::ReadFileBytes;
+using charcell::testing::BatchInMemory;
 using charcell::testing::CliRun;
+using charcell::testing::Lines;
 using charcell::testing::TempDir;
 using charcell::testing::WriteFileBytes;
-
-CliRun Batch(const std::vector<std::string>& args, const std::string& standardInput = {}) {
-  std::istringstream in(standardInput);
-  std::ostringstream out, err;
-  const int status = RunBatch(args, in, out, err, false);
-  return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A few character pictures in a folder tree, with a broken one among them.
 class BatchFixture : public ::testing::Test {
@@ -63,7 +52,7 @@ class BatchFixture : public ::testing::Test {
 };
 
 TEST_F(BatchFixture, MeasuresAFolderInOrderAndReportsTheBrokenPicture) {
-  const CliRun run = Batch({"--jobs", "3", "--jsonl", "-", Set()});
+  const CliRun run = BatchInMemory({"--jobs", "3", "--jsonl", "-", Set()});
   EXPECT_EQ(run.status, 1);
   const auto lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 4u);
@@ -81,7 +70,7 @@ TEST_F(BatchFixture, GivesTheSameFilesAsTheReplayOfTheSameRoad) {
   const std::string road = "normalise threshold otsu thin";
   // The replay opens the window's own kinds only: the bitmap and the JPEG.
   const std::string pictures[] = {paths_[0], paths_[2]};
-  const CliRun run = Batch({"--road", road, "--out", (dir_ / "batch").string(), "--charts", "--jsonl",
+  const CliRun run = BatchInMemory({"--road", road, "--out", (dir_ / "batch").string(), "--charts", "--jsonl",
                             (dir_ / "feats.jsonl").string(), pictures[0], pictures[1]});
   ASSERT_EQ(run.status, 0) << run.err;
   for (std::size_t i = 0; i < 2; ++i) {
@@ -105,7 +94,7 @@ TEST_F(BatchFixture, GivesTheSameFilesAsTheReplayOfTheSameRoad) {
 TEST_F(BatchFixture, ResultsParseAsJsonAndCsvWithTheirFields) {
   const auto jsonl = dir_ / "feats.jsonl";
   const auto csv = dir_ / "feats.csv";
-  ASSERT_EQ(Batch({"--jsonl", jsonl.string(), "--csv", csv.string(), Set()}).status, 1);
+  ASSERT_EQ(BatchInMemory({"--jsonl", jsonl.string(), "--csv", csv.string(), Set()}).status, 1);
   const auto script = dir_ / "check.py";
   WriteFileBytes(script, R"(import csv, json, sys
 records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
@@ -133,19 +122,19 @@ print("ok")
 }
 
 TEST_F(BatchFixture, OrderAndResultsDoNotDependOnTheNumberOfWorkers) {
-  const CliRun one = Batch({"--jobs", "1", "--jsonl", "-", Set()});
+  const CliRun one = BatchInMemory({"--jobs", "1", "--jsonl", "-", Set()});
   // 0 is one a core, as Python's jobs=0.
-  for (const char* jobs : {"0", "2", "5"}) EXPECT_EQ(Batch({"--jobs", jobs, "--jsonl", "-", Set()}).out, one.out) << jobs;
+  for (const char* jobs : {"0", "2", "5"}) EXPECT_EQ(BatchInMemory({"--jobs", jobs, "--jsonl", "-", Set()}).out, one.out) << jobs;
 }
 
 TEST_F(BatchFixture, AListSplitIntoPartsAndJoinedGivesTheLinesOfOneRun) {
   std::string all;
   for (const auto& path : paths_) all += path + "\n";
-  const CliRun whole = Batch({"--jsonl", "-", "-"}, all);
+  const CliRun whole = BatchInMemory({"--jsonl", "-", "-"}, all);
   ASSERT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(Lines(whole.out).size(), paths_.size());
-  const CliRun first = Batch({"--jsonl", "-", "-"}, paths_[0] + "\n");
-  const CliRun rest = Batch({"--jsonl", "-", "-"}, paths_[1] + "\r\n\n" + paths_[2] + "\n");
+  const CliRun first = BatchInMemory({"--jsonl", "-", "-"}, paths_[0] + "\n");
+  const CliRun rest = BatchInMemory({"--jsonl", "-", "-"}, paths_[1] + "\r\n\n" + paths_[2] + "\n");
   EXPECT_EQ(first.out + rest.out, whole.out);
 }
 
@@ -164,7 +153,7 @@ TEST(BatchUsage, RefusesABadCommandLine) {
       {"--jobs", "65", "x"},
   };
   for (const auto& args : bad) {
-    const CliRun run = Batch(args);
+    const CliRun run = BatchInMemory(args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
     // What is wrong on one line, then where to read more.
     const auto lines = Lines(run.err);
@@ -174,19 +163,19 @@ TEST(BatchUsage, RefusesABadCommandLine) {
     EXPECT_TRUE(run.out.empty());
   }
   for (const char* help : {"--help", "-h"}) {
-    const CliRun run = Batch({help});
+    const CliRun run = BatchInMemory({help});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("usage: charcell-cli batch"), std::string::npos);
     // Wherever it stands, even as another option's value, and however wrong the rest.
-    EXPECT_EQ(Batch({"--jobs", "many", "--jsonl", help}).out, run.out);
+    EXPECT_EQ(BatchInMemory({"--jobs", "many", "--jsonl", help}).out, run.out);
   }
 }
 
 TEST_F(BatchFixture, AGreyRoadIsMeasuredOnlyWhenAllowed) {
-  const CliRun refused = Batch({"--road", "normalise", Set()});
+  const CliRun refused = BatchInMemory({"--road", "normalise", Set()});
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("add threshold"), std::string::npos) << refused.err;
-  const CliRun allowed = Batch({"--road", "normalise", "--allow-grey", paths_[0]});
+  const CliRun allowed = BatchInMemory({"--road", "normalise", "--allow-grey", paths_[0]});
   EXPECT_EQ(allowed.status, 0) << allowed.err;
   EXPECT_NE(allowed.out.find("\"threshold\":null"), std::string::npos) << allowed.out;
 }
@@ -205,7 +194,7 @@ TEST_F(BatchFixture, ARoadIsMeasuredOnlyWhenItsRecordsDependOnThePicture) {
       {"normalise threshold 100 contour threshold 90 grey thin", "after step 5 (grey)"},
   };
   for (const auto& [road, reason] : refused) {
-    const CliRun run = Batch({"--road", road, paths_[0]});
+    const CliRun run = BatchInMemory({"--road", road, paths_[0]});
     EXPECT_EQ(run.status, 2) << road;
     EXPECT_NE(run.err.find(reason), std::string::npos) << road << ": " << run.err;
     EXPECT_NE(run.err.find("--allow-grey"), std::string::npos) << run.err;
@@ -214,7 +203,7 @@ TEST_F(BatchFixture, ARoadIsMeasuredOnlyWhenItsRecordsDependOnThePicture) {
                             "normalise threshold 150 contour negative", "normalise threshold 150 thin",
                             "normalise grey threshold 150", "normalise negative threshold 150 thin"};
   for (const char* road : measured) {
-    const CliRun run = Batch({"--road", road, paths_[0], paths_[1], paths_[2]});
+    const CliRun run = BatchInMemory({"--road", road, paths_[0], paths_[1], paths_[2]});
     ASSERT_EQ(run.status, 0) << road << ": " << run.err;
     std::set<std::string> areas;
     for (const auto& line : Lines(run.out)) areas.insert(line.substr(line.find("\"area\":"), 12));
@@ -223,8 +212,8 @@ TEST_F(BatchFixture, ARoadIsMeasuredOnlyWhenItsRecordsDependOnThePicture) {
 }
 
 TEST_F(BatchFixture, AFolderInAListIsSearchedAsOnTheCommandLine) {
-  const CliRun listed = Batch({"-"}, Set() + "\n");
-  const CliRun named = Batch({Set()});
+  const CliRun listed = BatchInMemory({"-"}, Set() + "\n");
+  const CliRun named = BatchInMemory({Set()});
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(Lines(listed.out).size(), 4u);
   EXPECT_EQ(listed.out, named.out);  // JSON lines on standard output without an output option
@@ -258,7 +247,7 @@ TEST_F(BatchFixture, AFolderWithNothingToMeasureIsNamedAndFailsTheRun) {
       {{"--out", (dir_ / "out").string(), (dir_ / "out").string()}, "", 1, 0, said((dir_ / "out").string())},
   };
   for (const Case& c : cases) {
-    const CliRun run = Batch(c.args, c.list);
+    const CliRun run = BatchInMemory(c.args, c.list);
     EXPECT_EQ(run.status, c.status) << c.args.front();
     EXPECT_EQ(run.err, c.err) << c.args.front();
     EXPECT_EQ(Lines(run.out).size(), c.records) << c.args.front();

@@ -2,6 +2,7 @@
 #include "cli/Replay.h"
 #include "cli/ReplayWords.h"
 #include "road/RoadWords.h"
+#include "support/BatchInMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,12 @@
 namespace charcell {
 namespace {
 
+using charcell::testing::Lines;
+
 constexpr std::size_t kHelpColumn = 19;
 
 std::string Named(const char* word, const char* argument) {
   return std::string(word) + (argument ? std::string(" ") + argument : "");
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // The text of the line that names `left` in the usage's left column, from
