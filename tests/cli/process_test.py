@@ -24,6 +24,24 @@ def run(args, stdin=b"", env=None, cwd=None):
     return subprocess.run([CLI, *args], input=stdin, capture_output=True, env=env, cwd=cwd, timeout=300)
 
 
+def read_terminal(main, each=None):
+    """All a pseudo-terminal shows until its other end has gone, closing it;
+    each(shown so far) is called after every read."""
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(main, 65536)
+        except OSError:  # the terminal's other end has gone
+            break
+        if not chunk:
+            break
+        shown += chunk
+        if each:
+            each(shown)
+    os.close(main)
+    return shown
+
+
 def bare_environment():
     """The environment of cron or CI as root: no display, no runtime folder."""
     env = {k: v for k, v in os.environ.items()
@@ -564,41 +582,46 @@ class Endings(Pictures):
         import signal
         work = tempfile.mkdtemp(dir=self.dir)
         records, table, out = (os.path.join(work, name) for name in ("records.jsonl", "records.csv", "out"))
-        whole = run(["batch", "--jsonl", "-", self.data]).stdout
+        # Large pictures, so that one worker is still busy when the bar first
+        # shows (a tenth of a second in) however fast the machine is.
+        data, count, side = os.path.join(work, "large"), 200, 800
+        os.makedirs(data)
+        paper, ink = b"\xf0" * 3, b"\x20" * 3
+        across = paper * (side // 3) + ink * (side // 3) + paper * (side - 2 * (side // 3))
+        large = pictures.png_of_rows(side, side, (across if side // 3 <= y < side // 2 else paper * side
+                                                  for y in range(side)))
+        for number in range(count):
+            with open(os.path.join(data, "large%03d.png" % number), "wb") as f:
+                f.write(large)
+        whole = run(["batch", "--jsonl", "-", data]).stdout
         resume = "; run the same command with --resume to continue"
         for outputs, hint in [(["--jsonl", records], resume), (["--out", out], resume), (["--csv", table], ""),
                               (["--jsonl", records, "--csv", table], "")]:
             with self.subTest(outputs=outputs):
-                command = [CLI, "batch", "--jobs", "1", *outputs, self.data]
+                command = [CLI, "batch", "--jobs", "1", *outputs, data]
                 main, terminal = pty.openpty()
                 process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                            stderr=terminal)
                 os.close(terminal)
-                shown = b""
                 stopped = False
-                while True:
-                    try:
-                        chunk = os.read(main, 65536)
-                    except OSError:  # the terminal's other end has gone
-                        break
-                    if not chunk:
-                        break
-                    shown += chunk
-                    if not stopped and b"] " in shown:  # the bar is up
+
+                def stop_once_the_bar_is_up(shown):
+                    nonlocal stopped
+                    if not stopped and b"] " in shown:
                         process.send_signal(signal.SIGINT)
                         stopped = True
-                os.close(main)
+                shown = read_terminal(main, stop_once_the_bar_is_up)
                 process.wait(timeout=120)
                 self.assertEqual(process.returncode, 130, shown)
                 # The bar's line ended, the summary, and the last word on a line of its own.
                 lines = shown.decode().replace("\r\n", "\n").split("\n")
                 self.assertEqual(lines[-1], "", shown)
-                self.assertIn("/700 ", lines[-4])
+                self.assertIn("/%d " % count, lines[-4])
                 self.assertRegex(lines[-3], r"^\d+ pictures, 0 failed, ")
                 said = re.fullmatch(r"charcell-cli batch: stopped; (\d+) records written" + re.escape(hint), lines[-2])
                 self.assertTrue(said, lines[-2:])
                 written = int(said.group(1))
-                self.assertTrue(0 < written < 700, written)
+                self.assertTrue(0 < written < count, written)
                 self.assertEqual(lines[-3].split()[0], str(written))
                 if "--jsonl" in outputs:
                     with open(records, "rb") as f:
@@ -882,16 +905,7 @@ class Containers(unittest.TestCase):
                 process = subprocess.Popen([CLI, "batch", "--jsonl", os.devnull, *inputs], stdin=subprocess.DEVNULL,
                                            stdout=subprocess.DEVNULL, stderr=terminal, cwd=self.dir)
                 os.close(terminal)
-                shown = b""
-                while True:
-                    try:
-                        chunk = os.read(main, 65536)
-                    except OSError:  # the terminal's other end has gone
-                        break
-                    if not chunk:
-                        break
-                    shown += chunk
-                os.close(main)
+                shown = read_terminal(main)
                 process.wait(timeout=300)
                 bars = re.findall(rb"\] (\d+)/(\d+) ", shown)
                 self.assertTrue(bars, shown)

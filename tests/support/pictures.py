@@ -29,7 +29,12 @@ def character(seed, width, height):
 
 
 def png_bytes(width, height, pixel):
-    raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    return png_of_rows(width, height, (b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height)))
+
+
+def png_of_rows(width, height, rows):
+    """A PNG file of 8-bit RGB rows given as bytes, top row first."""
+    raw = b"".join(b"\0" + row for row in rows)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
