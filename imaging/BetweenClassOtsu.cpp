@@ -1,23 +1,18 @@
 #include "imaging/BetweenClassOtsu.h"
 
-#include <array>
 #include <cstdint>
 
 namespace charcell {
 
 int BetweenClassSplit(const GreyLevels& grey) {
-  // Four histograms in turn, added up after: a picture is mostly one level
-  // of paper, and one histogram would wait on that count's last increment
-  // at every pixel.
-  std::array<std::array<std::uint32_t, 256>, 4> parts{};
-  const std::size_t size = grey.levels.size(), whole = size / 4 * 4;
-  for (std::size_t i = 0; i < whole; i += 4)
-    for (std::size_t k = 0; k < 4; ++k) ++parts[k][grey.levels[i + k]];
-  for (std::size_t i = whole; i < size; ++i) ++parts[0][grey.levels[i]];
-  std::array<std::uint64_t, 256> counts{};
-  for (int v = 0; v < 256; ++v)
-    counts[v] = std::uint64_t{parts[0][v]} + parts[1][v] + parts[2][v] + parts[3][v];
-  const double total = static_cast<double>(grey.levels.size());
+  // Its levels as one row, every one counted whatever the sides say.
+  return BetweenClassSplit(CountLevels(grey.levels.data(), static_cast<int>(grey.levels.size()), 1, 0));
+}
+
+int BetweenClassSplit(const LevelCounts& counts) {
+  std::uint64_t pixels = 0;
+  for (const std::uint64_t count : counts) pixels += count;
+  const double total = static_cast<double>(pixels);
   double sumAll = 0;
   for (int v = 0; v < 256; ++v) sumAll += static_cast<double>(v) * static_cast<double>(counts[v]);
   // Integer counts below and their level sums keep the search exact enough

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/LevelCounts.h"
 #include "platform/GreyLevels.h"
 
 namespace charcell {
@@ -13,5 +14,6 @@ namespace charcell {
 // design's road keeps (the plain sum of the class variances, of the blue
 // bytes), it reads grey levels and weighs the classes by their sizes.
 int BetweenClassSplit(const GreyLevels& grey);
+int BetweenClassSplit(const LevelCounts& counts);
 
 }  // namespace charcell

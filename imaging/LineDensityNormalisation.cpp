@@ -47,20 +47,24 @@ void AddLineDensity(int count, IsInk isInk, std::vector<double>& density) {
 
 // The taps of `size` output pixels, of which those in [offset, offset + span)
 // take the source position where the cumulative density reaches their share.
-std::vector<AxisTaps> EqualisedTaps(const std::vector<double>& density, int start, int length, double offset,
-                                    double span, int size) {
+AxisTaps EqualisedTaps(const std::vector<double>& density, int start, int length, double offset, double span,
+                       int size) {
   std::vector<double> cumulative(density.size() + 1, 0.0);
   for (std::size_t i = 0; i < density.size(); ++i) cumulative[i + 1] = cumulative[i] + density[i];
   const double total = cumulative.back();
-  std::vector<AxisTaps> taps(static_cast<std::size_t>(size));
+  AxisTaps taps;
+  const std::vector<double> unsmoothed = SmoothingKernel(0);
   for (int k = 0; k < size; ++k) {
     const double share = (k + 0.5 - offset) / span;
-    if (share < 0 || share > 1) continue;
+    if (share < 0 || share > 1) {
+      taps.AddPaper();
+      continue;
+    }
     const double wanted = share * total;
     const auto above = std::upper_bound(cumulative.begin() + 1, cumulative.end() - 1, wanted);
     const auto i = static_cast<std::size_t>(above - cumulative.begin() - 1);
     const double within = (wanted - cumulative[i]) / density[i];  // every density is at least kAlpha
-    taps[static_cast<std::size_t>(k)] = BilinearTaps(start + static_cast<double>(i) + within - 0.5, length, 0.0);
+    taps.AddBilinear(start + static_cast<double>(i) + within - 0.5, length, unsmoothed);
   }
   return taps;
 }
@@ -78,9 +82,8 @@ FloatPlane LineDensityNormalised(const FloatPlane& ink, int size) {
   for (int x = 0; x < width; ++x) AddLineDensity(height, [&](int y) { return isInk(x, y); }, rows);
   const int span = std::max(size - 2 * kMargin, 1);
   const MappedSides sides = MapAspect(width, height, span);
-  const std::vector<AxisTaps> across =
-      EqualisedTaps(columns, box->left, ink.width, (size - sides.width) / 2, sides.width, size);
-  const std::vector<AxisTaps> down = EqualisedTaps(rows, box->top, ink.height, (size - sides.height) / 2, sides.height, size);
+  const AxisTaps across = EqualisedTaps(columns, box->left, ink.width, (size - sides.width) / 2, sides.width, size);
+  const AxisTaps down = EqualisedTaps(rows, box->top, ink.height, (size - sides.height) / 2, sides.height, size);
   return ResampleByTaps(ink, across, down);
 }
 

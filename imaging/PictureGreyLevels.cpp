@@ -8,8 +8,6 @@
 namespace charcell {
 namespace {
 
-// GreyLevel of a grey pixel is not always its own level (its weights' sum
-// falls short of 1 in double), so a level goes through it as its three bytes would.
 std::array<std::uint8_t, 256> LevelsOfGreyPixels() {
   std::array<std::uint8_t, 256> table{};
   for (int v = 0; v < 256; ++v) table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(GreyLevel(v, v, v));
@@ -18,12 +16,17 @@ std::array<std::uint8_t, 256> LevelsOfGreyPixels() {
 
 }  // namespace
 
+const std::array<std::uint8_t, 256>& GreyPixelLevels() {
+  static const std::array<std::uint8_t, 256> table = LevelsOfGreyPixels();
+  return table;
+}
+
 GreyLevels PictureGreyLevels(const PixelRows& picture) {
   if (picture.Empty()) return {};
   GreyLevels grey{picture.width, picture.height, {}};
   grey.levels.resize(static_cast<std::size_t>(picture.width) * picture.height);
   std::uint8_t* out = grey.levels.data();
-  static const std::array<std::uint8_t, 256> table = LevelsOfGreyPixels();
+  const std::array<std::uint8_t, 256>& table = GreyPixelLevels();
   for (int y = 0; y < picture.height; ++y) {
     const std::uint8_t* row = picture.Row(y);
     if (picture.channels == 1) {

@@ -37,21 +37,20 @@ std::string_view NameOf(SquareNormalisation normalisation) {
 }
 
 FloatPlane NormalisedSquare(const PixelRows& picture, SquareNormalisation normalisation, int size) {
-  const GreyLevels grey = PictureGreyLevels(picture);
-  const int split = BetweenClassSplit(grey);
   switch (normalisation) {
     case SquareNormalisation::Moment:
-      return MomentNormalised(InkOf(grey, split), size);
+      return MomentNormalised(InkOfPicture(picture), size);
     case SquareNormalisation::LineDensity:
-      return LineDensityNormalised(InkOf(grey, split), size);
+      return LineDensityNormalised(InkOfPicture(picture), size);
     case SquareNormalisation::Cell: {
+      const GreyLevels grey = PictureGreyLevels(picture);
       GreyLevels cell{CellWidth, CellHeight, {}};
       if (grey.Empty()) return FloatPlane(CellWidth, CellHeight);
       ResizeBilinear(grey, cell);
-      return InkOf(cell, split);
+      return InkOf(cell, BetweenClassSplit(grey));
     }
     case SquareNormalisation::Unchanged:
-      return InkOf(grey, 255);
+      return InkOfPicture(picture, 255);
   }
   return {};
 }

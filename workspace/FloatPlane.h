@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace charcell {
@@ -18,6 +19,11 @@ struct FloatPlane {
   FloatPlane(int w, int h)
       : width(w > 0 && h > 0 ? w : 0), height(w > 0 && h > 0 ? h : 0),
         values(static_cast<std::size_t>(width) * height, 0.0F) {}
+  // Values already made, width * height of them row by row, not filled with paper first.
+  FloatPlane(int w, int h, std::vector<float> made)
+      : width(w > 0 && h > 0 ? w : 0), height(w > 0 && h > 0 ? h : 0), values(std::move(made)) {
+    values.resize(static_cast<std::size_t>(width) * height);
+  }
 
   bool Empty() const { return width <= 0 || height <= 0; }
   float At(int x, int y) const { return values[static_cast<std::size_t>(y) * width + x]; }
