@@ -102,15 +102,24 @@ const FeatureKind* FeatureKindNamed(std::string_view name) {
   return nullptr;
 }
 
-void AppendFeatureRow(const FeatureSet& set, const FeatureInput& input, std::vector<std::int32_t>& rows) {
-  if (!set.Counts()) throw std::logic_error("a set of reals has no row of counts");
-  rows.resize(rows.size() + set.length);
-  set.fillCounts(input, std::span(rows).last(set.length));
+namespace {
+
+void CheckLength(const FeatureSet& set, std::size_t length) {
+  if (length != set.length)
+    throw std::logic_error("a row of " + std::to_string(length) + " values for the set " + std::string(set.name) +
+                           " of " + std::to_string(set.length));
 }
 
-void AppendFeatureRow(const FeatureSet& set, const FeatureInput& input, std::vector<float>& rows) {
-  rows.resize(rows.size() + set.length);
-  const std::span<float> row = std::span(rows).last(set.length);
+}  // namespace
+
+void FillFeatureRow(const FeatureSet& set, const FeatureInput& input, std::span<std::int32_t> row) {
+  if (!set.Counts()) throw std::logic_error("a set of reals has no row of counts");
+  CheckLength(set, row.size());
+  set.fillCounts(input, row);
+}
+
+void FillFeatureRow(const FeatureSet& set, const FeatureInput& input, std::span<float> row) {
+  CheckLength(set, row.size());
   if (!set.Counts()) {
     set.fillReals(input, row);
     return;

@@ -2,9 +2,11 @@
 
 #include "features/FeatureCommands.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,10 +63,20 @@ inline const FeatureKind& DefaultFeatureKind() { return FeatureKinds().front(); 
 // Nullptr for a name no kind has.
 const FeatureKind* FeatureKindNamed(std::string_view name);
 
-// The set's row of one character, added to the end of `rows`: a set of
-// counts into counts (a set of reals is refused with std::logic_error), any
-// set into reals (counts converted, exactly while below 2^24).
-void AppendFeatureRow(const FeatureSet& set, const FeatureInput& input, std::vector<std::int32_t>& rows);
-void AppendFeatureRow(const FeatureSet& set, const FeatureInput& input, std::vector<float>& rows);
+// The set's row of one character into `row`, which holds set.length
+// values: a set of counts into counts (a set of reals is refused with
+// std::logic_error), any set into reals (counts converted, exactly while
+// below 2^24). A row of another length is refused with std::logic_error.
+void FillFeatureRow(const FeatureSet& set, const FeatureInput& input, std::span<std::int32_t> row);
+void FillFeatureRow(const FeatureSet& set, const FeatureInput& input, std::span<float> row);
+// The kind's row: its sets' rows in turn, kind.Length() values.
+template <typename Value>
+void FillFeatureRow(const FeatureKind& kind, const FeatureInput& input, std::span<Value> row) {
+  for (const FeatureSet* set : kind.sets) {
+    FillFeatureRow(*set, input, row.first(std::min(set->length, row.size())));
+    row = row.subspan(std::min(set->length, row.size()));
+  }
+  if (!row.empty()) throw std::logic_error("a row longer than its kind's");
+}
 
 }  // namespace charcell

@@ -8,9 +8,15 @@
 #include "python/PythonErrors.h"
 #include "python/Sources.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace py = pybind11;
@@ -19,16 +25,56 @@ namespace charcell::python {
 
 namespace {
 
+// Room for the rows, of millions of records: not filled with zeros before the
+// rows are, and on Linux in huge pages, so that the many pages of a growing
+// matrix are not each faulted in one by one.
+template <typename Value>
+struct RowsAllocator {
+  using value_type = Value;
+  RowsAllocator() = default;
+  template <typename Other>
+  RowsAllocator(const RowsAllocator<Other>&) {}
+
+  Value* allocate(std::size_t count) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t bytes = count * sizeof(Value);
+    if (bytes < 2 * kHugePage) return static_cast<Value*>(::operator new(bytes));
+    void* room = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    if (!room) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(room, bytes, MADV_HUGEPAGE);  // a hint: without it the rows are the same
+#endif
+    return static_cast<Value*>(room);
+  }
+  void deallocate(Value* room, std::size_t count) {
+    if (count * sizeof(Value) < 2 * (std::size_t{2} << 20)) ::operator delete(room);
+    else std::free(room);
+  }
+  // Growing leaves the new values as they are: each is written by its row.
+  template <typename Other>
+  void construct(Other* at) {
+    ::new (static_cast<void*>(at)) Other;
+  }
+  template <typename Other, typename... Arguments>
+  void construct(Other* at, Arguments&&... arguments) {
+    ::new (static_cast<void*>(at)) Other(std::forward<Arguments>(arguments)...);
+  }
+  friend bool operator==(const RowsAllocator&, const RowsAllocator&) { return true; }
+};
+
 // The rows as the records come, then X owning them.
 template <typename Value>
 struct Matrix {
-  std::unique_ptr<std::vector<Value>> rows = std::make_unique<std::vector<Value>>();
+  using Rows = std::vector<Value, RowsAllocator<Value>>;
+  std::unique_ptr<Rows> rows = std::make_unique<Rows>();
   void Append(const FeatureKind& kind, const FeatureInput& input) {
-    for (const FeatureSet* set : kind.sets) AppendFeatureRow(*set, input, *rows);
+    const std::size_t end = rows->size();
+    rows->resize(end + kind.Length());
+    FillFeatureRow(kind, input, std::span(*rows).subspan(end));
   }
   py::array Array(py::ssize_t count, std::size_t length) {
-    std::vector<Value>* data = rows.get();
-    const py::capsule owner(rows.release(), [](void* held) { delete static_cast<std::vector<Value>*>(held); });
+    Rows* data = rows.get();
+    const py::capsule owner(rows.release(), [](void* held) { delete static_cast<Rows*>(held); });
     return py::array_t<Value>({count, static_cast<py::ssize_t>(length)}, data->data(), owner);
   }
 };

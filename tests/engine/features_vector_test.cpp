@@ -26,13 +26,15 @@ TEST(FeatureSets, EachNamesEveryValueOfItsRowOnceAndFillsJustItsRow) {
     const std::vector<std::string> names = set.names();
     EXPECT_EQ(names.size(), set.length);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    std::vector<float> rows = {-1, -2};
-    AppendFeatureRow(set, {m, chain, gradient}, rows);
-    AppendFeatureRow(set, {m, chain, gradient}, rows);
-    ASSERT_EQ(rows.size(), 2 + 2 * set.length);
+    // Two rows between marks: each fills its own values alone, and the same input the same values.
+    std::vector<float> rows(3 + 2 * set.length, -1);
+    FillFeatureRow(set, {m, chain, gradient}, std::span(rows).subspan(1, set.length));
+    FillFeatureRow(set, {m, chain, gradient}, std::span(rows).subspan(2 + set.length, set.length));
     EXPECT_EQ(rows[0], -1);
-    EXPECT_EQ(rows[1], -2);
-    EXPECT_TRUE(std::equal(rows.begin() + 2, rows.begin() + 2 + set.length, rows.begin() + 2 + set.length));
+    EXPECT_EQ(rows[1 + set.length], -1);
+    EXPECT_EQ(rows.back(), -1);
+    EXPECT_TRUE(std::equal(rows.begin() + 1, rows.begin() + 1 + set.length, rows.begin() + 2 + set.length));
+    EXPECT_THROW(FillFeatureRow(set, {m, chain, gradient}, std::span(rows).first(set.length + 1)), std::logic_error);
   }
 }
 
@@ -48,8 +50,8 @@ TEST(FeatureSets, TheDefaultSetsCountsStandUnderTheirNames) {
   m.centreRow = 8;
   m.area = 9;
   const std::vector<std::int32_t> chain = {0, 0, 2, 7, 4, 4, 4};
-  std::vector<std::int32_t> row;
-  AppendFeatureRow(counts, {m, chain}, row);
+  std::vector<std::int32_t> row(counts.length);
+  FillFeatureRow(counts, {m, chain}, std::span(row));
   const std::vector<std::string> names = counts.names();
   ASSERT_EQ(row.size(), names.size());
   std::map<std::string, std::int32_t> value;
@@ -88,15 +90,16 @@ TEST(FeatureKinds, TheDesignComesFirstAndBothJoinsTheTwoSets) {
   m.area = 17;
   std::vector<float> values(kGradientLength);
   std::iota(values.begin(), values.end(), 0.25F);
-  std::vector<float> row;
-  for (const FeatureSet* set : both->sets) AppendFeatureRow(*set, {m, {}, values}, row);
-  ASSERT_EQ(row.size(), both->Length());
+  std::vector<float> row(both->Length());
+  FillFeatureRow(*both, {m, {}, values}, std::span(row));
   EXPECT_EQ(row[CellWidth + CellHeight + 2], 17.0F);  // area
   EXPECT_TRUE(std::equal(values.begin(), values.end(), row.end() - kGradientLength));
   // Reals have no row of counts, nor a gradient row a road that was not asked for it.
-  std::vector<std::int32_t> counts;
-  EXPECT_THROW(AppendFeatureRow(*gradient->sets.front(), {m, {}, values}, counts), std::logic_error);
-  EXPECT_THROW(AppendFeatureRow(*gradient->sets.front(), {m, {}}, row), std::logic_error);
+  std::vector<std::int32_t> counts(kGradientLength);
+  EXPECT_THROW(FillFeatureRow(*gradient->sets.front(), {m, {}, values}, std::span(counts)), std::logic_error);
+  EXPECT_THROW(FillFeatureRow(*gradient->sets.front(), {m, {}}, std::span(row).last(kGradientLength)),
+               std::logic_error);
+  EXPECT_THROW(FillFeatureRow(*both, {m, {}, values}, std::span(row).first(both->Length() - 1)), std::logic_error);
 }
 
 }  // namespace
