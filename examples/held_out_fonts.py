@@ -4,15 +4,23 @@
 Draws 100 common Traditional Chinese characters in five of the TW fonts
 Debian ships (fonts-arphic-ukai, fonts-arphic-uming, fonts-cwtex-*), three
 pictures of each in each font (each its own size, shift and blur); measures
-charcell's gradient feature (8 directions on a moment-normalised 64 x 64
-square, 512 values); then, for each font in turn, trains MQDF on the other
-four fonts and tests it on that one. Prints each held-out font's accuracy,
+charcell's gradient feature (8 directions on a normalised 64 x 64 square,
+512 values) on two squares of each picture, normalised by its moments and by
+its line densities, side by side; then, for each font in turn, trains MQDF on
+the other four fonts and tests it on that one. Prints each held-out font's accuracy,
 the pairs of characters most often taken for one another, and the time a
 sample takes to measure and to classify:
 
     PYTHONPATH=build/python /usr/bin/python3 examples/held_out_fonts.py
     ... --characters 20 --renderings 1 --held-out cwTeXKai
     ... --projection lda      # MQDF on the 99 LDA components instead
+    ... --normalise moment    # one square, normalised by the moments alone
+
+The two squares see a character differently: the moments follow where its
+ink lies, the line densities how its strokes are spaced, which holds when a
+bold font's strokes fill what a light font leaves as paper. Either alone
+misses a few pictures of one font or another (docs/features.md); side by
+side they miss none here, whatever MQDF's k.
 
 MQDF's k is chosen for each held-out font on the other four alone, each of
 them recognised in turn by a model of the other three (--k gives it).
@@ -55,6 +63,8 @@ PICTURE = 64  # pixels a side
 K_CHOICES = (10, 20, 40, 60)  # MQDF's k, one chosen by leave-one-font-out on the training fonts
 # Each rendering of a character: (font size, largest shift in pixels, blur radius)
 RENDERINGS = [(48, 2, 0.0), (40, 6, 0.6), (56, 1, 1.0)]
+# The squares whose gradient features are set side by side, by --normalise.
+NORMALISATIONS = {"both": ("moment", "line-density"), "moment": ("moment",), "line-density": ("line-density",)}
 
 
 def render(character, path, face, rendering, rnd):
@@ -106,8 +116,9 @@ def chosen_k(X, labels, font_names, projection):
     return candidates[int(np.argmax(scores))]
 
 
-def held_out_results(count=100, renderings=3, held_out=None, seed=1, projection=None, fonts=FONTS, k=None):
-    """Draws and measures the pictures once, then for the font held_out (or
+def held_out_results(count=100, renderings=3, held_out=None, seed=1, projection=None, fonts=FONTS, k=None,
+                     normalise="both"):
+    """Draws and measures the pictures once (the squares of normalise, a key of NORMALISATIONS), then for the font held_out (or
     each font in turn when None) fits MQDF (with the projection, None, "lda"
     or "pca") on the other fonts and tests it on that one; its k, unless
     given, chosen by chosen_k on those other fonts. Returns a dict: classes,
@@ -122,7 +133,7 @@ def held_out_results(count=100, renderings=3, held_out=None, seed=1, projection=
         raise SystemExit("there are %d characters to draw, not %d" % (len(COMMON), count))
     pictures, labels, font_names = draw_set(list(COMMON[:count]), fonts, renderings, seed)
     start = time.perf_counter()
-    X = gradient_features(pictures)
+    X = gradient_features(pictures, NORMALISATIONS[normalise])
     measuring = (time.perf_counter() - start) / len(X)
     accuracies, ks, confusions, classifying, classified = {}, {}, collections.Counter(), 0.0, 0
     for name in names if held_out is None else [held_out]:
@@ -149,12 +160,16 @@ def main():
     parser.add_argument("--projection", choices=("none", "lda", "pca"), default="none",
                         help="project the features before MQDF")
     parser.add_argument("--k", type=int, help="MQDF's k (default: chosen on the training fonts for each held-out one)")
+    parser.add_argument("--normalise", choices=tuple(NORMALISATIONS), default="both",
+                        help="the squares measured: moment, line-density, or both side by side (the default)")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     projection = None if args.projection == "none" else args.projection
-    result = held_out_results(args.characters, args.renderings, args.held_out, args.seed, projection, k=args.k)
-    print("%d characters, %d fonts, %d pictures; gradient feature, %sMQDF, trained on the other fonts"
-          % (result["classes"], result["fonts"], result["pictures"], projection.upper() + ", " if projection else ""))
+    result = held_out_results(args.characters, args.renderings, args.held_out, args.seed, projection, k=args.k,
+                              normalise=args.normalise)
+    print("%d characters, %d fonts, %d pictures; gradient feature (%s), %sMQDF, trained on the other fonts"
+          % (result["classes"], result["fonts"], result["pictures"], " + ".join(NORMALISATIONS[args.normalise]),
+             projection.upper() + ", " if projection else ""))
     for name, accuracy in result["accuracies"].items():
         print("%-16s %.4f  (k %d)" % (name, accuracy, result["ks"][name]))
     confused = result["confusions"].most_common(5)

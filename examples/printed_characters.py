@@ -123,11 +123,12 @@ def accuracy(train_X, train_y, test_X, test_y):
     return float(np.mean(train_y[distances.argmin(axis=1)] == test_y))
 
 
-def gradient_features(pictures):
+def gradient_features(pictures, normalisations=("moment",)):
     """charcell's gradient feature of each picture (its values already square
-    roots), as float64 rows for MQDF."""
-    X, _, _ = charcell.features(pictures, kind="gradient", normalise="moment")
-    return np.asarray(X, dtype=np.float64)
+    roots), as float64 rows for MQDF: of the square of each normalisation in
+    turn, side by side (512 values each)."""
+    return np.hstack([np.asarray(charcell.features(pictures, kind="gradient", normalise=n)[0], dtype=np.float64)
+                      for n in normalisations])
 
 
 def held_out_accuracies(count=300, variants=2, held_out=None, seed=1, mqdf=False):

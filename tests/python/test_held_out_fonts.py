@@ -1,6 +1,6 @@
 """The held-out-fonts recogniser, small: 20 characters, one picture of each
 in each of the five fonts, each font recognised by MQDF trained on the other
-four, on charcell's gradient feature."""
+four, on charcell's gradient feature of both squares side by side."""
 import os
 import re
 import subprocess
@@ -25,7 +25,8 @@ def test_the_example_reports_as_its_help_says():
                           "cwTeXKai"], capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, run.stderr
     lines = run.stdout.splitlines()
-    assert lines[0] == "10 characters, 5 fonts, 50 pictures; gradient feature, MQDF, trained on the other fonts"
+    assert lines[0] == ("10 characters, 5 fonts, 50 pictures; gradient feature (moment + line-density), MQDF, "
+                        "trained on the other fonts")
     assert re.fullmatch(r"cwTeXKai +1\.0000  \(k \d+\)", lines[1]), lines
     assert lines[2] == "most confused: none" and re.fullmatch(r"a sample: [\d.]+ ms to measure, [\d.]+ ms to classify",
                                                               lines[3]), lines
