@@ -2,8 +2,9 @@
 """Times the batch of two builds in turn on the same inputs (the 2000 BMP
 pictures of 160 x 240 of the batch benchmark, 500 JPEG files of them, a GNT
 file of 20,000 samples of 40 to 130 pixels a side, an IDX file of 10,000
-pictures of 28 x 28 and a tar shard of 1000 BMP and JPEG members), medians
-of seven alternating runs, and
+pictures of 28 x 28 and a tar shard of 1000 BMP and JPEG members; then, where
+both builds take --features, the gradient feature beside the design's, each
+normalisation on one of them), medians of seven alternating runs, and
 checks that both wrote the very same JSON lines: a speed-up that changes a
 byte of a record is a fault. Run from the project folder, with Debian's
 Python, after building both (e.g. an older commit in a worktree of its own):
@@ -87,11 +88,20 @@ def main():
         jpegs = write_jpegs(os.path.join(folder, "jpeg"), pictures, 500)
         idx = write_idx(os.path.join(folder, "characters-idx3-ubyte"), 10000)
         tar = write_tar(os.path.join(folder, "shard.tar"), pictures, 1000)
-        for name, inputs in (("2000 BMP files of 160 x 240", [pictures]), ("500 JPEG files of 160 x 240", [jpegs]),
-                             ("a GNT file of 20,000 samples", [gnt]), ("an IDX file of 10,000 pictures", [idx]),
-                             ("a tar shard of 1000 BMP and JPEG members", [tar])):
+        runs = [("2000 BMP files of 160 x 240", [pictures], []), ("500 JPEG files of 160 x 240", [jpegs], []),
+                ("a GNT file of 20,000 samples", [gnt], []), ("an IDX file of 10,000 pictures", [idx], []),
+                ("a tar shard of 1000 BMP and JPEG members", [tar], [])]
+        squares = (("2000 BMP files", [pictures], "moment"), ("the GNT file", [gnt], "line-density"),
+                   ("500 JPEG files", [jpegs], "cell"), ("the IDX file", [idx], "none"))
+        if all("--features" in subprocess.run([cli, "batch", "--help"], capture_output=True, text=True).stdout
+               for cli in (old, new)):
+            runs += [(f"{name}, --features both --normalise {how}", inputs, ["--features", "both", "--normalise", how])
+                     for name, inputs, how in squares]
+        else:
+            print("the gradient feature: skipped, a build has no --features")
+        for name, inputs, options in runs:
             outputs = [os.path.join(folder, f"{side}.jsonl") for side in ("old", "new")]
-            commands = [[cli, "batch", "--jobs", str(JOBS), "--jsonl", out] + inputs
+            commands = [[cli, "batch", "--jobs", str(JOBS), "--jsonl", out] + options + inputs
                         for cli, out in zip((old, new), outputs)]
             times = ([], [])
             timed(commands[0])  # warms the page cache

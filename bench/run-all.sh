@@ -16,7 +16,8 @@ build="$(cd "${1:-build}" 2>/dev/null && pwd)" || {
 rounds="${ROUNDS:-5}"
 
 # What the fast paths take on this processor: Otsu's search AVX, the
-# resampling and the binarisation AVX2; a build with plain lanes takes none.
+# binarisation and the gradient feature AVX2, the resampling AVX-512 VBMI
+# (with F, BW and VL) or else AVX2; a build with plain lanes takes none.
 extensions() {
   local flags used=""
   flags="$(sed -n 's/^flags[[:space:]]*: //p' /proc/cpuinfo | head -1)"
@@ -27,6 +28,11 @@ extensions() {
   for extension in avx avx2; do
     [[ " $flags " == *" $extension "* ]] && used="$used ${extension^^}"
   done
+  local vbmi=yes
+  for extension in avx512f avx512bw avx512vl avx512vbmi; do
+    [[ " $flags " == *" $extension "* ]] || vbmi=""
+  done
+  [[ -n "$vbmi" ]] && used="$used AVX-512-VBMI"
   echo "${used:- none}" | sed 's/^ //'
 }
 
