@@ -1,5 +1,7 @@
 #include "imaging/AxisTaps.h"
 
+#include "imaging/AxisTapsLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -54,39 +56,13 @@ InkExtent InkExtentOf(const FloatPlane& plane) {
   return extent;
 }
 
-// One line of a vertical pass: sums[x] = the sum over the taps, in their
-// order, of weights[k] * lines[k][x], for x in [0, count). Each pixel's sum
-// takes the same products in the same order as one pixel at a time would;
-// four pixels go at a step, their sums held in registers across the taps.
-void SumWeightedLines(std::span<const double> weights, std::span<const float* const> lines, double* sums,
-                      int count) {
-  // Pairs, the baseline's vector registers: a wider generic vector is kept in memory between steps.
-  using TwoDoubles = double __attribute__((vector_size(2 * sizeof(double))));
-  const auto pair = [](const float* at) { return TwoDoubles{at[0], at[1]}; };
-  int x = 0;
-  for (; x + 8 <= count; x += 8) {
-    TwoDoubles s0{}, s1{}, s2{}, s3{};
-    for (std::size_t k = 0; k < weights.size(); ++k) {
-      const float* line = lines[k] + x;
-      const double w = weights[k];
-      s0 += w * pair(line);
-      s1 += w * pair(line + 2);
-      s2 += w * pair(line + 4);
-      s3 += w * pair(line + 6);
-    }
-    std::memcpy(sums + x, &s0, sizeof s0);
-    std::memcpy(sums + x + 2, &s1, sizeof s1);
-    std::memcpy(sums + x + 4, &s2, sizeof s2);
-    std::memcpy(sums + x + 6, &s3, sizeof s3);
-  }
-  for (; x < count; ++x) {
-    double s = 0;
-    for (std::size_t k = 0; k < weights.size(); ++k) s += weights[k] * lines[k][x];
-    sums[x] = s;
-  }
-}
-
 }  // namespace
+
+namespace kernels {
+
+void SumWeightedLinesPlain(const WeightedLines& at) { SumWeightedLines<2>(at); }
+
+}  // namespace kernels
 
 std::vector<double> SmoothingKernel(double sigma) {
   const int radius = sigma > 0 ? static_cast<int>(std::ceil(3 * sigma)) : 0;
@@ -122,12 +98,16 @@ void AxisTaps::AddPaper() {
   start_.push_back(weights_.size());
 }
 
-FloatPlane ResampleByTaps(const FloatPlane& source, const AxisTaps& columns, const AxisTaps& rows) {
+FloatPlane ResampleByTaps(const FloatPlane& source, const AxisTaps& columns, const AxisTaps& rows, VectorLanes lanes) {
   FloatPlane out(static_cast<int>(columns.size()), static_cast<int>(rows.size()));
   if (out.Empty() || source.Empty()) return out;
   const InkExtent ink = InkExtentOf(source);
   if (ink.right < ink.left) return out;
   const int inkWidth = ink.right - ink.left + 1;
+  void (*sumLines)(const kernels::WeightedLines&) = kernels::SumWeightedLinesPlain;
+#ifdef CHARCELL_X86_KERNELS
+  if (lanes == VectorLanes::WhereAvailable && kernels::HaveWeightedLinesAvx2()) sumLines = kernels::SumWeightedLinesAvx2;
+#endif
   // Only the columns of the ink are ever filled or read.
   std::vector<double> row(static_cast<std::size_t>(source.width));
   // Each output column's taps cut to the ink's columns, once for every row.
@@ -158,7 +138,7 @@ FloatPlane ResampleByTaps(const FloatPlane& source, const AxisTaps& columns, con
       lines.push_back(&source.values[static_cast<std::size_t>(y) * source.width + ink.left]);
     }
     if (weights.empty()) continue;
-    SumWeightedLines(weights, lines, &row[static_cast<std::size_t>(ink.left)], inkWidth);
+    sumLines({weights.data(), lines.data(), weights.size(), &row[static_cast<std::size_t>(ink.left)], inkWidth});
     float* outRow = &out.values[static_cast<std::size_t>(v) * out.width];
     for (const Across& a : across) {
       const double* taken = &row[static_cast<std::size_t>(a.from)];

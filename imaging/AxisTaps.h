@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/VectorLanes.h"
 #include "workspace/FloatPlane.h"
 
 #include <cstddef>
@@ -42,7 +43,9 @@ class AxisTaps {
 std::vector<double> SmoothingKernel(double sigma);
 
 // The plane whose pixel (u, v) is sum over x, y of columns[u](x) rows[v](y)
-// source(x, y): its width is columns.size(), its height rows.size().
-FloatPlane ResampleByTaps(const FloatPlane& source, const AxisTaps& columns, const AxisTaps& rows);
+// source(x, y): its width is columns.size(), its height rows.size(). Every
+// lane path gives the same values, bit for bit.
+FloatPlane ResampleByTaps(const FloatPlane& source, const AxisTaps& columns, const AxisTaps& rows,
+                          VectorLanes lanes = VectorLanes::WhereAvailable);
 
 }  // namespace charcell

@@ -6,6 +6,7 @@
 // pictures ordinary and not.
 
 #include "imaging/AspectMapping.h"
+#include "imaging/AxisTaps.h"
 #include "imaging/GreyLevel.h"
 #include "imaging/InkPlane.h"
 #include "imaging/LineDensityNormalisation.h"
@@ -290,6 +291,32 @@ TEST(NormalisedSquares, AreThePlainDefinitionsBitForBitForGreyAndColourPictures)
       if (!levels.Empty()) ResizeBilinear(levels, cell);
       EXPECT_TRUE(SameBits(NormalisedSquare(rows, SquareNormalisation::Cell, 64), PlainInk(cell, split))) << what;
     }
+  }
+}
+
+// The resampling's vertical pass has vector lanes; each lane path, taps wide
+// and narrow, in the plane and past its sides, is the plain sum.
+TEST(ResampleByTaps, EveryLanePathIsThePlainSum) {
+  std::mt19937 random(11);
+  for (const Picture& picture : Corpus()) {
+    if (picture.grey.Empty()) continue;
+    const FloatPlane ink = PlainInk(picture.grey, PlainSplit(picture.grey));
+    const double sigma = static_cast<double>(random() % 4) * 0.7;
+    const int size = 5 + static_cast<int>(random() % 70);
+    AxisTaps columns, rows;
+    std::vector<PlainTaps> plainColumns, plainRows;
+    for (int k = 0; k < size; ++k) {
+      const double x = (static_cast<double>(random() % 1000) / 1000.0) * (ink.width + 4) - 2;
+      const double y = (static_cast<double>(random() % 1000) / 1000.0) * (ink.height + 4) - 2;
+      columns.AddBilinear(x, ink.width, SmoothingKernel(sigma));
+      rows.AddBilinear(y, ink.height, SmoothingKernel(sigma));
+      plainColumns.push_back(PlainBilinear(x, ink.width, sigma));
+      plainRows.push_back(PlainBilinear(y, ink.height, sigma));
+    }
+    const FloatPlane plain = PlainResample(ink, plainColumns, plainRows);
+    for (const VectorLanes lanes : {VectorLanes::Plain, VectorLanes::WhereAvailable})
+      EXPECT_TRUE(SameBits(ResampleByTaps(ink, columns, rows, lanes), plain))
+          << picture.what << (lanes == VectorLanes::Plain ? ", plain lanes" : ", widest lanes");
   }
 }
 
