@@ -98,7 +98,8 @@ void AxisTaps::AddPaper() {
   start_.push_back(weights_.size());
 }
 
-FloatPlane ResampleByTaps(const FloatPlane& source, const AxisTaps& columns, const AxisTaps& rows, VectorLanes lanes) {
+FloatPlane ResampleByTaps(const FloatPlane& source, const AxisTaps& columns, const AxisTaps& rows,
+                          [[maybe_unused]] VectorLanes lanes) {
   FloatPlane out(static_cast<int>(columns.size()), static_cast<int>(rows.size()));
   if (out.Empty() || source.Empty()) return out;
   const InkExtent ink = InkExtentOf(source);
