@@ -1,7 +1,6 @@
 #include "platform/FileBatchReader.h"
 
 #include "platform/Failure.h"
-#include "platform/FileRing.h"
 
 #include <algorithm>
 
@@ -16,9 +15,26 @@ FileBatchReader::~FileBatchReader() = default;
 
 void FileBatchReader::Read(std::span<const std::string> paths) {
   paths_.assign(paths.begin(), paths.end());
-  if (buffers_.size() < paths.size()) buffers_.resize(paths.size());
   sizes_.assign(paths.size(), std::nullopt);
-  if (paths.empty() || !whyAlone_.empty()) return;
+  first_ = last_ = 0;
+}
+
+std::string_view FileBatchReader::Content(std::size_t i) {
+  if (i < first_ || i >= last_) ReadFrom(i);
+  const std::string_view content = sizes_[i] ? std::string_view(held_.get() + (i - first_) * kSmallFileBytes, *sizes_[i])
+                                             : ReadFileInto(paths_[i], alone_);
+  ++given_;
+  if (content.size() < kSmallFileBytes) ++small_;
+  return content;
+}
+
+void FileBatchReader::ReadFrom(std::size_t first) {
+  first_ = first;
+  last_ = std::min(first + filesARequest_, paths_.size());
+  for (std::size_t i = first_; i < last_; ++i) sizes_[i].reset();
+  const bool mostlySmall = 2 * small_ >= given_;
+  given_ = small_ = 0;
+  if (!whyAlone_.empty() || !mostlySmall) return;
   if (!ring_) {
     int error = 0;
     ring_ = FileRing::Create(filesARequest_, error);
@@ -26,23 +42,21 @@ void FileBatchReader::Read(std::span<const std::string> paths) {
       whyAlone_ = "io_uring: " + SystemErrorText(error);
       return;
     }
+    // Not filled with zeros: every byte given was read into it first.
+    held_.reset(new char[filesARequest_ * kSmallFileBytes]);
   }
-  std::vector<RingRead> reads(paths.size());
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    buffers_[i].MakeRoomForAFile();
-    reads[i] = {paths_[i].c_str(), buffers_[i].Data(), buffers_[i].Capacity(), std::nullopt};
-  }
-  if (!ring_->Read(reads)) {
+  // A file is read here only when it gives fewer bytes than its room, so
+  // that reading it alone would have found its end in one read as well.
+  reads_.resize(last_ - first_);
+  for (std::size_t i = first_; i < last_; ++i)
+    reads_[i - first_] = {paths_[i].c_str(), held_.get() + (i - first_) * kSmallFileBytes, kSmallFileBytes,
+                          std::nullopt};
+  if (!ring_->Read(reads_)) {
     // Rings do not fail in use; one that did is not trusted again.
     ring_.reset();
     whyAlone_ = "io_uring failed in use";
   }
-  for (std::size_t i = 0; i < paths.size(); ++i) sizes_[i] = reads[i].size;
-}
-
-std::string_view FileBatchReader::Content(std::size_t i) {
-  if (sizes_[i]) return {buffers_[i].Data(), *sizes_[i]};
-  return ReadFileInto(paths_[i], buffers_[i]);
+  for (std::size_t i = first_; i < last_; ++i) sizes_[i] = reads_[i - first_].size;
 }
 
 }  // namespace charcell

@@ -22,8 +22,10 @@
 namespace charcell {
 namespace {
 
-// The room a file is first read into.
+// The room a file is first read into alone, and the most a file read in a
+// batch may hold.
 constexpr std::size_t kRoom = std::size_t{256} << 10;
+constexpr std::size_t kSmall = FileBatchReader::kSmallFileBytes;
 
 // A file's content, or everything its failure carries.
 struct Outcome {
@@ -92,7 +94,9 @@ class FileBatchReaderTest : public testing::PictureFolder {
         {Path("missing.bmp"), false},
         {Write("small.bmp", BytesOf(3000, 'b')), true},
         {Path("folder.bmp"), false},
-        {Write("below the room.bmp", BytesOf(kRoom - 1, 'c')), true},
+        {Write("below the small size.bmp", BytesOf(kSmall - 1, 'm')), true},
+        {Write("the small size.bmp", BytesOf(kSmall, 'n')), false},
+        {Write("below the room.bmp", BytesOf(kRoom - 1, 'c')), false},
         {Path("pipe.bmp"), false},
         {Write("the room.bmp", BytesOf(kRoom, 'd')), false},
         {Path("full pipe.bmp"), false},
@@ -145,7 +149,10 @@ TEST_F(FileBatchReaderTest, FilesReadTogetherGiveWhatReadingEachAloneGives) {
     ExpectAsReadAlone(reader, table, false, requests);
     if (!reader.WhyReadAlone().empty()) GTEST_SKIP() << "No io_uring ring on this machine (" << reader.WhyReadAlone()
                                                      << "); each file is read alone, as the next test checks.";
-    for (std::size_t i = 0; i < table.size(); ++i)
+    // In one request every small file comes in the batch; in several, a
+    // request after one of mostly large files is read alone (as the last
+    // test here checks).
+    for (std::size_t i = 0; i < table.size() && filesARequest == 64; ++i)
       EXPECT_EQ(reader.ReadInBatch(i), table[i].inBatch) << requests << ": " << table[i].path;
     ChangeSizes();
     ExpectAsReadAlone(reader, table, false, requests + ", sizes changed");
@@ -189,6 +196,33 @@ TEST_F(FileBatchReaderTest, AFileWithoutReadPermissionFailsAsReadingItAloneDoes)
     ExpectAsReadAlone(reader, table, false, reads == FileReads::Batched ? "batched" : "alone");
     EXPECT_FALSE(reader.ReadInBatch(1));
     EXPECT_EQ(OutcomeOf([&] { return reader.Content(1); }).systemError, EACCES);
+  }
+}
+
+// A worker whose files are large reads them alone, where the ring would
+// save little and a request's worth of them would leave the cache; once
+// most files of a request are small again, the next request is batched.
+TEST_F(FileBatchReaderTest, AfterMostlyLargeFilesTheNextRequestIsReadAlone) {
+  const std::string small = BytesOf(2000, 's'), large = BytesOf(100'000, 'L');
+  // Four a request; which files of each are small.
+  const std::vector<std::vector<bool>> requests = {{false, false, false, false},
+                                                   {false, false, false, true},
+                                                   {true, true, true, false},
+                                                   {true, false, true, false}};
+  std::vector<std::string> paths;
+  for (std::size_t r = 0; r < requests.size(); ++r)
+    for (std::size_t f = 0; f < 4; ++f)
+      paths.push_back(Write("r" + std::to_string(r) + "f" + std::to_string(f) + ".bmp", requests[r][f] ? small : large));
+  FileBatchReader reader(4);
+  reader.Read(paths);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const bool isSmall = requests[i / 4][i % 4];
+    EXPECT_EQ(reader.Content(i), isSmall ? small : large) << paths[i];
+    if (!reader.WhyReadAlone().empty()) GTEST_SKIP() << "No io_uring ring on this machine (" << reader.WhyReadAlone() << ")";
+    // The first request is batched, but holds no small file; the second
+    // and third follow requests of mostly large files; the fourth one of
+    // mostly small ones.
+    EXPECT_EQ(reader.ReadInBatch(i), isSmall && i / 4 == 3) << paths[i];
   }
 }
 
