@@ -92,13 +92,14 @@ void Measure(const InputPicture& input, const BatchSettings& settings, std::uniq
 struct Worker {
   std::unique_ptr<Workspace> ws;
   FileBatchReader files;
-  std::vector<std::string> paths;  // of the window's files read together
+  std::vector<std::string> paths;                  // of the window's files the road reads whole
   std::vector<std::optional<std::size_t>> fileOf;  // each picture's place among them, if it has one
 
   explicit Worker(std::size_t window) : files(window) {}
 
-  // Reads the window's picture files that the road reads whole together,
-  // then measures every picture to measure, in order.
+  // Measures every picture of the window that is to be measured, in order;
+  // the files the road reads whole are read by `files`, several with one
+  // request where it can.
   void MeasureWindow(std::vector<std::pair<std::size_t, InputPicture>>& pictures, const BatchSettings& settings,
                      std::vector<std::pair<std::size_t, Measured>>& done) {
     done.clear();

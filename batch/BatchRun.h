@@ -55,10 +55,10 @@ std::optional<std::filesystem::path> MakeFeatureFolder(const BatchSettings& sett
 // pictures a worker are between the two at a time, so memory stays flat
 // however many go through. Without feature files each worker takes a window
 // of pictures at a time rather than one, and hands their outcomes back
-// together; `take` still sees them one by one. A worker reads the picture
-// files of its window that the road reads whole together, before measuring
-// them (FileBatchReader), with the bytes and failures of reading each alone. What `take` throws stops the
-// workers and comes out.
+// together; `take` still sees them one by one. The small picture files of a
+// window that the road reads whole are read several with one request where
+// the system allows it (FileBatchReader), with the bytes and failures of
+// reading each alone. What `take` throws stops the workers and comes out.
 void MeasureBatch(BatchInputs& inputs, const BatchSettings& settings,
                   const std::function<void(BatchOutcome&)>& take);
 

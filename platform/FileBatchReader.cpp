@@ -34,7 +34,8 @@ void FileBatchReader::ReadFrom(std::size_t first) {
   for (std::size_t i = first_; i < last_; ++i) sizes_[i].reset();
   const bool mostlySmall = 2 * small_ >= given_;
   given_ = small_ = 0;
-  if (!whyAlone_.empty() || !mostlySmall) return;
+  // A request of one file would take as many calls as reading it alone.
+  if (!whyAlone_.empty() || !mostlySmall || last_ - first_ < 2) return;
   if (!ring_) {
     int error = 0;
     ring_ = FileRing::Create(filesARequest_, error);

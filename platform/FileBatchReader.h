@@ -47,7 +47,8 @@ class FileBatchReader {
   // call; the failure ReadFileInto gives for it is thrown here. Asking for a
   // file not held reads it and those after it, up to a request's worth.
   // After a request whose files were mostly not small, the next request's
-  // files are read alone, until most of a request's are small again.
+  // files are read alone, until most of a request's are small again; a
+  // request of a single file is read alone.
   std::string_view Content(std::size_t i);
   // Whether the i-th file of the last Read came with a batched read
   // (otherwise Content read it alone), once its content was asked for.
