@@ -147,7 +147,7 @@ TEST_F(FileBatchReaderTest, FilesReadTogetherGiveWhatReadingEachAloneGives) {
     const std::string requests = std::to_string(filesARequest) + " files a request";
     FileBatchReader reader(filesARequest);
     ExpectAsReadAlone(reader, table, false, requests);
-    if (!reader.WhyReadAlone().empty()) GTEST_SKIP() << "No io_uring ring on this machine (" << reader.WhyReadAlone()
+    if (!reader.WhyReadAlone().empty()) GTEST_SKIP() << "No io_uring ring here (" << reader.WhyReadAlone()
                                                      << "); each file is read alone, as the next test checks.";
     // In one request every small file comes in the batch; in several, a
     // request after one of mostly large files is read alone (as the last
@@ -218,7 +218,7 @@ TEST_F(FileBatchReaderTest, AfterMostlyLargeFilesTheNextRequestIsReadAlone) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const bool isSmall = requests[i / 4][i % 4];
     EXPECT_EQ(reader.Content(i), isSmall ? small : large) << paths[i];
-    if (!reader.WhyReadAlone().empty()) GTEST_SKIP() << "No io_uring ring on this machine (" << reader.WhyReadAlone() << ")";
+    if (!reader.WhyReadAlone().empty()) GTEST_SKIP() << "No io_uring ring here (" << reader.WhyReadAlone() << ")";
     // The first request is batched, but holds no small file; the second
     // and third follow requests of mostly large files; the fourth one of
     // mostly small ones.
