@@ -15,8 +15,11 @@ namespace charcell {
 
 struct FileRing::Ring {
   io_uring ring{};
+  bool made = false;     // by the kernel, and so to be given back
   std::vector<int> fds;  // of the files being read, -1 for one that did not open
-  ~Ring() { io_uring_queue_exit(&ring); }
+  ~Ring() {
+    if (made) io_uring_queue_exit(&ring);
+  }
 };
 
 namespace {
@@ -71,10 +74,8 @@ std::unique_ptr<FileRing> FileRing::Create(std::size_t files, int& error) {
   error = entries > std::numeric_limits<unsigned>::max()
               ? EINVAL
               : -io_uring_queue_init(static_cast<unsigned>(entries), &ring->ring, IORING_SETUP_SUBMIT_ALL);
-  if (error != 0) {
-    ring.release();  // never set up, so never torn down
-    return nullptr;
-  }
+  if (error != 0) return nullptr;
+  ring->made = true;
   ring->fds.resize(files);
   return std::unique_ptr<FileRing>(new FileRing(std::move(ring), files));
 }
