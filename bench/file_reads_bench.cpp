@@ -15,8 +15,8 @@
 namespace charcell {
 namespace {
 
-// A data set's worth of small picture files (2,000 of 4 to 40 KB, the sizes
-// of characters' bitmap files), in the page cache, written once for every
+// A data set's worth of small picture files (2,000 of 2 to 16 KB, the sizes
+// of small characters' bitmap and JPEG files), in the page cache, written once for every
 // benchmark of this file and removed at the end.
 class SmallFiles {
  public:
@@ -24,7 +24,7 @@ class SmallFiles {
     std::filesystem::create_directories(folder_);
     for (int n = 0; n < 2000; ++n) {
       const std::filesystem::path path = folder_ / ("c" + std::to_string(n) + ".bmp");
-      WriteFileAtomically(path, std::string(4000 + n * 97 % 36000, static_cast<char>(n)));
+      WriteFileAtomically(path, std::string(2000 + n * 97 % 14000, static_cast<char>(n)));
       paths_.push_back(path.string());
     }
   }
