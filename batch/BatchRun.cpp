@@ -7,12 +7,16 @@
 #include "imaging/InkPlane.h"
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
+#include "platform/FileBatchReader.h"
 #include "platform/FileWriter.h"
 #include "road/CharacterRoad.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace charcell {
 namespace {
@@ -54,25 +58,72 @@ bool AlreadySaved(const BatchSettings& settings, const InputPicture& input) {
   return !settings.gradient || std::filesystem::is_regular_file(folder / kSquarePicture, error);
 }
 
-// ws is the worker's own, kept from picture to picture unless the writer
-// needs it for the feature files.
-Measured Measure(const InputPicture& input, const BatchSettings& settings, std::unique_ptr<Workspace>& ws) {
-  Measured measured;
-  BatchOutcome& outcome = measured.outcome;
+// A picture's outcome as far as it is known before it is measured: an input
+// that could not be listed, a repeat and a resumed picture whose feature
+// files are all there are not measured at all.
+BatchOutcome Unmeasured(const InputPicture& input, const BatchSettings& settings) {
+  BatchOutcome outcome;
   outcome.record.path = input.path;
   outcome.record.error = input.error;
   outcome.record.source = input.source;
   outcome.repeat = input.repeat;
   outcome.fromFile = !input.pixels || input.source.index.has_value();
-  if (!input.error.empty() || input.repeat) return measured;
-  if (outcome.fromFile && (outcome.alreadySaved = AlreadySaved(settings, input))) return measured;
+  if (input.error.empty() && !input.repeat && outcome.fromFile) outcome.alreadySaved = AlreadySaved(settings, input);
+  return outcome;
+}
+
+bool IsToMeasure(const BatchOutcome& outcome) {
+  return !outcome.record.Failed() && !outcome.repeat && !outcome.alreadySaved;
+}
+
+// ws is the worker's own, kept from picture to picture unless the writer
+// needs it for the feature files.
+void Measure(const InputPicture& input, const BatchSettings& settings, std::unique_ptr<Workspace>& ws,
+             const FileContent& content, Measured& measured) {
   if (!ws) ws = Workspace::Create();
   // The workspace's texts are written only into feature files.
   const FeatureTexts texts = settings.featureFolder.empty() ? FeatureTexts::Skip : FeatureTexts::Fill;
-  outcome.record = MeasureInput(input, settings.road, *ws, settings.gradient, texts);
-  if (!outcome.record.Failed() && !settings.featureFolder.empty()) measured.ws = std::move(ws);
-  return measured;
+  BatchRecord& record = measured.outcome.record;
+  record = MeasureInput(input, settings.road, *ws, settings.gradient, texts, content);
+  if (!record.Failed() && !settings.featureFolder.empty()) measured.ws = std::move(ws);
 }
+
+// What one worker holds from window to window.
+struct Worker {
+  std::unique_ptr<Workspace> ws;
+  FileBatchReader files;
+  std::vector<std::string> paths;                  // of the window's files the road reads whole
+  std::vector<std::optional<std::size_t>> fileOf;  // each picture's place among them, if it has one
+
+  explicit Worker(std::size_t window) : files(window) {}
+
+  // Measures every picture of the window that is to be measured, in order;
+  // the files the road reads whole are read by `files`, several with one
+  // request where it can.
+  void MeasureWindow(std::vector<std::pair<std::size_t, InputPicture>>& pictures, const BatchSettings& settings,
+                     std::vector<std::pair<std::size_t, Measured>>& done) {
+    done.clear();
+    paths.clear();
+    fileOf.assign(pictures.size(), std::nullopt);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      const InputPicture& input = pictures[i].second;
+      done.emplace_back(pictures[i].first, Measured{Unmeasured(input, settings), nullptr});
+      if (IsToMeasure(done.back().second.outcome) && !input.pixels &&
+          ReadsFileWhole(input.ReadPath(), settings.road, settings.gradient)) {
+        fileOf[i] = paths.size();
+        paths.push_back(input.ReadPath());
+      }
+    }
+    files.Read(paths);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      Measured& measured = done[i].second;
+      if (!IsToMeasure(measured.outcome)) continue;
+      const FileContent content = fileOf[i] ? FileContent([&, file = *fileOf[i]] { return files.Content(file); })
+                                            : FileContent();
+      Measure(pictures[i].second, settings, ws, content, measured);
+    }
+  }
+};
 
 void CreateFolder(const std::filesystem::path& folder) {
   std::error_code error;
@@ -93,7 +144,8 @@ void SaveFeatures(const Measured& measured, const BatchSettings& settings) {
 }  // namespace
 
 BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws,
-                         const std::optional<GradientRequest>& gradient, FeatureTexts texts) {
+                         const std::optional<GradientRequest>& gradient, FeatureTexts texts,
+                         const FileContent& content) {
   BatchRecord record;
   if (!input.error.empty()) {  // a sample or an input that could not even be read: its failure is its record
     record.path = input.path;
@@ -103,7 +155,7 @@ BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep>
   }
   try {
     record = BatchRecord{input.pixels ? MeasureCharacter(ws, input.pixels(), input.path, road, gradient, texts)
-                                      : MeasureCharacter(ws, input.ReadPath(), road, gradient, texts),
+                                      : MeasureCharacter(ws, input.ReadPath(), road, gradient, texts, content),
                          {}};
     record.path = input.path;
   } catch (const std::exception& failure) {
@@ -128,11 +180,10 @@ void MeasureBatch(BatchInputs& inputs, const BatchSettings& settings,
   std::vector<std::jthread> workers;
   for (unsigned i = 0; i < jobs; ++i) {
     workers.emplace_back([&] {
-      std::unique_ptr<Workspace> ws;
+      Worker worker(window);
       std::vector<std::pair<std::size_t, Measured>> done;
       for (auto pictures = work.Take(window); !pictures.empty(); pictures = work.Take(window)) {
-        done.clear();
-        for (auto& [place, input] : pictures) done.emplace_back(place, Measure(input, settings, ws));
+        worker.MeasureWindow(pictures, settings, done);
         work.Put(done);
       }
     });

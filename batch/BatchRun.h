@@ -38,10 +38,11 @@ struct BatchOutcome {
 };
 
 // The record of one picture on the road, measured on `ws` as a worker does;
-// a failure is the record's error.
+// a failure is the record's error. A file the road reads whole is taken
+// from `content` when given (see MeasureCharacter).
 BatchRecord MeasureInput(const InputPicture& input, std::span<const PictureStep> road, Workspace& ws,
                          const std::optional<GradientRequest>& gradient = std::nullopt,
-                         FeatureTexts texts = FeatureTexts::Fill);
+                         FeatureTexts texts = FeatureTexts::Fill, const FileContent& content = {});
 
 // Makes the settings' feature folder, when there is one, before the inputs
 // are searched, so that the search can tell it apart (BatchInputs' `skip`)
@@ -54,8 +55,10 @@ std::optional<std::filesystem::path> MakeFeatureFolder(const BatchSettings& sett
 // pictures a worker are between the two at a time, so memory stays flat
 // however many go through. Without feature files each worker takes a window
 // of pictures at a time rather than one, and hands their outcomes back
-// together; `take` still sees them one by one. What `take` throws stops the
-// workers and comes out.
+// together; `take` still sees them one by one. The small picture files of a
+// window that the road reads whole are read several with one request where
+// the system allows it (FileBatchReader), with the bytes and failures of
+// reading each alone. What `take` throws stops the workers and comes out.
 void MeasureBatch(BatchInputs& inputs, const BatchSettings& settings,
                   const std::function<void(BatchOutcome&)>& take);
 

@@ -39,6 +39,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # Qt needs to open a window at all.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6charts6 (>= 6.4), libqt6opengl6 (>= 6.4), libqt6openglwidgets6 (>= 6.4), libjpeg62-turbo, qt6-qpa-plugins")
+if(LIBURING_FOUND)
+  # The batch reads its picture files through io_uring.
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", liburing2")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, fonts-wqy-microhei")
 if(TARGET charcell_python)
   # The module is built for this one version of Python; charcell.dask runs on

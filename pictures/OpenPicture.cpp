@@ -29,9 +29,10 @@ ViewsReading ReadForViews(const std::string& path, int entry) {
 
 }  // namespace
 
-std::optional<Bitmap> ReadPictureOnce(const std::string& path, FileBuffer& buffer, const RowsWanted& rowsWanted) {
+std::optional<Bitmap> ReadPictureOnce(const std::string& path, const FileContent& content,
+                                      const RowsWanted& rowsWanted) {
   if (rowsWanted && HasPictureKind(path) && PictureKindOf(path) == PictureKind::Jpeg)
-    return DecodeJpegRows(ReadFileInto(path, buffer), rowsWanted);
+    return DecodeJpegRows(content(), rowsWanted);
   ViewsReading read = ReadForViews(path, kAllPicturesEntry);
   if (!read.isThePicture) return std::nullopt;
   return std::move(read.shown);

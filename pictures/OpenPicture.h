@@ -37,7 +37,9 @@ void OpenPicture(Workspace& ws, const Bitmap& picture);
 // once; none for an icon, whose planes come from reading it as a bitmap file.
 // Fails as OpenPictureFile would. A reader that needs only some rows of the
 // picture may say which: a JPEG file then has only those decoded, and the
-// other rows hold nothing meaningful, and its bytes are read into `buffer`.
-std::optional<Bitmap> ReadPictureOnce(const std::string& path, FileBuffer& buffer, const RowsWanted& rowsWanted = {});
+// other rows hold nothing meaningful, and its bytes are taken whole from
+// `content`.
+std::optional<Bitmap> ReadPictureOnce(const std::string& path, const FileContent& content,
+                                      const RowsWanted& rowsWanted = {});
 
 }  // namespace charcell

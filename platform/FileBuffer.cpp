@@ -57,12 +57,16 @@ void FileBuffer::Shrink() {
   capacity_ = 0;
 }
 
+void FileBuffer::MakeRoomForAFile() {
+  Shrink();
+  Reserve(kFirstBytes, 0);
+}
+
 std::string_view ReadFileInto(const std::string& path, FileBuffer& buffer) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw CannotOpenFile(path, errno);
   const Descriptor file(fd);
-  buffer.Shrink();
-  buffer.Reserve(kFirstBytes, 0);
+  buffer.MakeRoomForAFile();
   bool regular = false;  // known to be a regular file within the limit
   const auto requireRegular = [&] {
     if (regular) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class FileBuffer {
   void Reserve(std::size_t bytes, std::size_t keep);
   // Gives back the room of a file far larger than the usual ones.
   void Shrink();
+  // The room a file is first read into: what a character-sized picture file
+  // needs and then some, or what the last file left, if not far larger.
+  void MakeRoomForAFile();
 
  private:
   std::unique_ptr<char[]> data_;
@@ -36,5 +40,9 @@ class FileBuffer {
 // read fails, finds nothing, or fills the room (a file that may be larger
 // than the reader's limit).
 std::string_view ReadFileInto(const std::string& path, FileBuffer& buffer);
+
+// A file's whole content, asked for when it is needed: read then, or read
+// earlier together with other files. Throws the failure of reading it.
+using FileContent = std::function<std::string_view()>;
 
 }  // namespace charcell

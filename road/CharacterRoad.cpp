@@ -108,14 +108,16 @@ PixelRows RowsOf(const HeldPicture& picture) {
 }  // namespace
 
 CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps,
-                                 const std::optional<GradientRequest>& gradient, FeatureTexts texts) {
+                                 const std::optional<GradientRequest>& gradient, FeatureTexts texts,
+                                 const FileContent& content) {
   if (ReadsOnlyTheCell(steps)) {
     // The cell's resampling reads only some rows of a tall picture; the
     // gradient's square reads them all.
     const RowsWanted rowsWanted = [](int height) { return ResizeSourceRows(height, CellHeight); };
+    const FileContent read = content ? content : FileContent([&] { return ReadFileInto(path, ws.FileBytes); });
     if (HasPictureKind(path) && PictureKindOf(path) == PictureKind::Bitmap) {
       // A 24-bit bitmap file's rows are resampled where the file holds them.
-      const std::string_view bytes = ReadFileInto(path, ws.FileBytes);
+      const std::string_view bytes = read();
       if (const std::optional<PixelRows> rows = StoredRowsOfBitmapFile(bytes)) {
         Bitmap cell(CellWidth, CellHeight);
         ResizeBilinear(*rows, cell, ResizeColumnTablesOf(ws));
@@ -127,7 +129,7 @@ CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::sp
       return WithGradient(MeasureOnTheCell(ws, path, SizeOf(picture), CellOf(ws, picture), steps[1].threshold, texts),
                           PixelRowsOf(picture), gradient);
     }
-    const std::optional<Bitmap> picture = ReadPictureOnce(path, ws.FileBytes, gradient ? RowsWanted{} : rowsWanted);
+    const std::optional<Bitmap> picture = ReadPictureOnce(path, read, gradient ? RowsWanted{} : rowsWanted);
     if (picture && !picture->Empty())
       return WithGradient(MeasureOnTheCell(ws, path, SizeOf(*picture), CellOf(ws, *picture), steps[1].threshold, texts),
                           PixelRowsOf(*picture), gradient);
@@ -136,6 +138,13 @@ CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::sp
   OpenPictureFile(ws, path);
   const Bitmap opened = ws.Image1;
   return WithGradient(MeasureOpened(ws, path, steps, texts), PixelRowsOf(opened), gradient);
+}
+
+bool ReadsFileWhole(const std::string& path, std::span<const PictureStep> steps,
+                    const std::optional<GradientRequest>& gradient) {
+  if (!ReadsOnlyTheCell(steps) || !HasPictureKind(path)) return false;
+  const PictureKind kind = PictureKindOf(path);
+  return kind == PictureKind::Bitmap || (kind == PictureKind::Jpeg && !gradient);
 }
 
 CharacterRecord MeasureCharacter(Workspace& ws, const HeldPicture& picture, const std::string& path,

@@ -2,6 +2,7 @@
 
 #include "features/FeatureCommands.h"
 #include "imaging/SquareNormalisation.h"
+#include "platform/FileBuffer.h"
 #include "platform/GreyLevels.h"
 #include "road/PictureStep.h"
 #include "workspace/Workspace.h"
@@ -51,9 +52,19 @@ struct GradientRequest {
 // WorkPlane; what the road leaves in the views and elsewhere in the planes
 // is not part of it. With FeatureTexts::Skip the texts and lists are left
 // empty, for a caller that never writes them; the record is the same.
+// Where the road reads the file whole (ReadsFileWhole) it takes its content
+// from `content` when given, read earlier by a caller that reads many files
+// at once, and otherwise reads it into the workspace's buffer.
 CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::span<const PictureStep> steps,
                                  const std::optional<GradientRequest>& gradient = std::nullopt,
-                                 FeatureTexts texts = FeatureTexts::Fill);
+                                 FeatureTexts texts = FeatureTexts::Fill, const FileContent& content = {});
+
+// Whether the road of the picture file at `path` reads the file's whole
+// content, and reads nothing of it otherwise: on the batch's usual road
+// (normalise, then binarise) a bitmap file, and a JPEG file unless the
+// gradient is asked for. A file read otherwise is opened by its reader.
+bool ReadsFileWhole(const std::string& path, std::span<const PictureStep> steps,
+                    const std::optional<GradientRequest>& gradient);
 
 // The same road for a picture already in memory, measured as the bitmap file
 // holding its pixels would be (grey levels as the 24-bit picture they stand

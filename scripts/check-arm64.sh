@@ -16,9 +16,16 @@ headers="$(mktemp -d)"
 trap 'rm -rf "$headers"' EXIT
 cp /usr/include/{jpeglib.h,jmorecfg.h,jerror.h,zlib.h,zconf.h} "$headers"
 cp "/usr/include/$(gcc -print-multiarch)/jconfig.h" "$headers"
+# liburing's, when it is there; the build leaves platform/uring/ out without
+# it, and so does this check.
+without_uring=(-not -path 'platform/uring/*')
+if [[ -e /usr/include/liburing.h ]]; then
+  cp -r /usr/include/liburing.h /usr/include/liburing "$headers"
+  without_uring=()
+fi
 
 mapfile -d '' sources < <(find platform workspace pictures imaging features road batch -name '*.cpp' \
-  -not -path 'platform/qt/*' -not -path '*/x86/*' -print0 | sort -z)
+  -not -path 'platform/qt/*' -not -path '*/x86/*' "${without_uring[@]}" -print0 | sort -z)
 # The warnings of the normal build, as errors: one that arm64 alone shows
 # would otherwise scroll by unseen. The places of libcharcell-qt that CMake
 # gives the platform stand in by one of their kind.

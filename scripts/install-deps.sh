@@ -7,6 +7,9 @@ packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-image-formats-plugins libgl-dev
   libjpeg-dev zlib1g-dev libgtest-dev libbenchmark-dev
+  # the batch's reads of many small picture files at a time through io_uring
+  # (the build reads each file alone without it)
+  liburing-dev
   fonts-wqy-microhei python3
   # the fuzz targets: clang with libFuzzer and the sanitizers' run-time
   clang libclang-rt-14-dev

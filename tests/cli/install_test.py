@@ -209,8 +209,10 @@ class Installed(unittest.TestCase):
         package = os.path.join(self.dir, packages[0])
         depends = subprocess.run(["dpkg-deb", "-f", package, "Depends"], capture_output=True, check=True)
         with_module = os.path.isdir(os.path.join(BUILD, "python", "charcell"))  # not in the sanitized build
+        with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as cache:
+            with_uring = "LIBURING_FOUND:INTERNAL=1\n" in cache.read()  # built where liburing-dev is installed
         for name in ("libqt6widgets6", "libqt6charts6", "libjpeg62-turbo", "qt6-qpa-plugins") + (
-                ("python3-numpy",) if with_module else ()):
+                ("python3-numpy",) if with_module else ()) + (("liburing2",) if with_uring else ()):
             self.assertIn(name, depends.stdout.decode())
         root = os.path.join(self.dir, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)

@@ -266,6 +266,29 @@ def jsonl(data):
     return [json.loads(line) for line in data.decode().splitlines()]
 
 
+def forbid_io_uring():
+    """Run in a child before it starts the program: a seccomp filter, as a
+    container's profile has, that refuses io_uring_setup (425 on every
+    architecture) with EPERM and lets every other call through."""
+    import ctypes
+
+    class SockFilter(ctypes.Structure):
+        _fields_ = [("code", ctypes.c_ushort), ("jt", ctypes.c_ubyte), ("jf", ctypes.c_ubyte), ("k", ctypes.c_uint32)]
+
+    class SockFprog(ctypes.Structure):
+        _fields_ = [("len", ctypes.c_ushort), ("filter", ctypes.POINTER(SockFilter))]
+
+    load_number, jump_if_equal, give = 0x20, 0x15, 0x06
+    errno_eperm, allow = 0x00050000 | 1, 0x7FFF0000
+    program = (SockFilter * 4)(SockFilter(load_number, 0, 0, 0), SockFilter(jump_if_equal, 0, 1, 425),
+                               SockFilter(give, 0, 0, errno_eperm), SockFilter(give, 0, 0, allow))
+    libc = ctypes.CDLL(None, use_errno=True)
+    set_no_new_privs, set_seccomp, filter_mode = 38, 22, 2
+    if libc.prctl(set_no_new_privs, 1, 0, 0, 0) != 0 or \
+            libc.prctl(set_seccomp, filter_mode, ctypes.byref(SockFprog(4, program)), 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "seccomp")
+
+
 class TrustedRecords(Pictures):
     """Every way of running the batch gives exactly the right records or says
     loudly what went wrong."""
@@ -387,6 +410,36 @@ class TrustedRecords(Pictures):
         # Records beside the pictures they measure are no picture, and welcome.
         fine = run(["batch", "--jsonl", "in/features.jsonl", "in"], cwd=work)
         self.assertEqual(fine.returncode, 0, fine.stderr)
+
+    def test_where_io_uring_is_forbidden_the_batch_gives_the_same_records_and_says_nothing(self):
+        # The filter does refuse the ring to the child it is set in.
+        probe = ("import ctypes; libc = ctypes.CDLL(None, use_errno=True); "
+                 "params = ctypes.create_string_buffer(120); "
+                 "print(libc.syscall(425, 4, params) < 0 and ctypes.get_errno())")
+        refused = subprocess.run([sys.executable, "-c", probe], capture_output=True, preexec_fn=forbid_io_uring,
+                                 check=True)
+        self.assertEqual(refused.stdout, b"1\n")
+        # Small bitmaps, read together where a ring is had, with a pipe, large
+        # bitmaps and a file that is no picture among them.
+        folder = os.path.join(self.dir, "rings")
+        pictures.write_pictures(folder, 150, "bmp", 30, 48)
+        pictures.write_pictures(os.path.join(folder, "large"), 3, "bmp", 400, 300)
+        os.mkfifo(os.path.join(folder, "pipe.bmp"))
+        with open(os.path.join(folder, "broken.bmp"), "wb") as f:
+            f.write(b"BM broken")
+        runs = [subprocess.run([CLI, "batch", "--jobs", "2", "--jsonl", "-", folder], capture_output=True,
+                               timeout=300, preexec_fn=preexec) for preexec in (None, forbid_io_uring)]
+        self.assertEqual(runs[1].stdout, runs[0].stdout)
+        # The two failures are told the same way; only the summary's speed differs.
+        self.assertEqual([run.returncode for run in runs], [1, 1])
+        said = [run.stderr.decode().splitlines() for run in runs]
+        self.assertEqual(said[1][:-1], said[0][:-1])
+        self.assertEqual(len(said[1]), 3, said[1])
+        self.assertTrue(said[1][-1].startswith("155 pictures, 2 failed,"), said[1])
+        records = {os.path.relpath(r["path"], folder): r for r in jsonl(runs[0].stdout)}
+        self.assertEqual(len(records), 155)
+        self.assertIn("not a regular file", records["pipe.bmp"]["error"])
+        self.assertIn("error", records["broken.bmp"])
 
     def test_repeats_are_the_same_file_to_the_system_never_the_same_text(self):
         work = tempfile.mkdtemp(dir=self.dir)

@@ -6,10 +6,14 @@
 #include "batch/BatchRun.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapFile.h"
+#include "platform/JpegCodec.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,8 +37,10 @@ std::string CharacterFile(int n) {
   return EncodeBitmapFile(picture);
 }
 
-// Seventy inputs, among them a missing file, a file given twice and one that
-// is no picture, so that failures and repeats fall inside windows.
+// Seventy inputs, among them a missing file, a file given twice, one that
+// is no picture, a named pipe, a JPEG file and a picture larger than a
+// file's first room, so that failures, repeats and the files a window's
+// batched read leaves to be read alone fall inside windows.
 std::vector<BatchInput> Inputs(const TempDir& dir) {
   std::vector<BatchInput> inputs;
   for (int n = 0; n < 70; ++n) {
@@ -43,6 +49,19 @@ std::vector<BatchInput> Inputs(const TempDir& dir) {
       inputs.emplace_back((dir / "missing.bmp").string());
     } else if (n == 33) {
       inputs.emplace_back((dir / "c5.bmp").string());
+    } else if (n == 50) {
+      if (!std::filesystem::exists(path)) ::mkfifo(path.c_str(), 0600);
+      inputs.emplace_back(path);
+    } else if (n == 60) {
+      const std::string jpeg = (dir / "c60.jpg").string();
+      WriteFileBytes(jpeg, EncodeJpeg(DecodeBitmapFile(CharacterFile(n))));
+      inputs.emplace_back(jpeg);
+    } else if (n == 25) {
+      Bitmap large(400, 300);
+      for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) large.ScanLine(y)[3 * x + 1] = static_cast<std::uint8_t>(x > 100 ? 250 : 10);
+      WriteFileBytes(path, EncodeBitmapFile(large));
+      inputs.emplace_back(path);
     } else {
       WriteFileBytes(path, n == 41 ? std::string("BM not a picture") : CharacterFile(n));
       inputs.emplace_back(path);

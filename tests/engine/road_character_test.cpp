@@ -4,6 +4,7 @@
 #include "platform/BitmapFile.h"
 #include "platform/Failure.h"
 #include "platform/GreyLevels.h"
+#include "platform/JpegCodec.h"
 #include "platform/PictureFile.h"
 #include "road/CharacterRoad.h"
 
@@ -117,6 +118,66 @@ TEST_F(CharacterRoad, ARoadWithoutTextsGivesTheSameRecord) {
            {&ws->ColumnCountList, &ws->RowCountList, &ws->CentreColumnList, &ws->CentreRowList, &ws->AreaList})
         EXPECT_EQ(list->Count(), 0u) << where;
     }
+}
+
+// A caller that read a picture file already (a batch worker, its window's
+// files together) hands the road their content: the road takes it exactly
+// where ReadsFileWhole says it reads the file whole, once, and measures what
+// it was given; everywhere else it opens the file itself.
+TEST_F(CharacterRoad, ContentReadEarlierIsMeasuredWhereTheRoadReadsTheFileWhole) {
+  const Bitmap picture = DecodeBitmapFile(ReadFileBytes(WritePicture()));
+  Bitmap other(45, 70);
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 45; ++x) {
+      std::uint8_t* p = other.ScanLine(y) + 3 * x;
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(x > 20 && y > 10 && y < 50 ? 40 : 230);
+    }
+  // Each file, and a file of the same kind whose content is given instead.
+  const std::string bmp = Write("a.bmp", EncodeBitmapFile(picture));
+  const std::string givenBmp = Write("given.bmp", EncodeBitmapFile(other));
+  const std::string jpeg = Write("a.jpg", EncodeJpeg(picture));
+  const std::string givenJpeg = Write("given.jpg", EncodeJpeg(other));
+  const std::string broken = Write("broken.bmp", "BM broken");
+
+  const PictureStep usual[] = {{PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}};
+  const PictureStep thinned[] = {
+      {PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}, {PictureCommand::Thin, {}}};
+  const std::optional<GradientRequest> gradient = GradientRequest{};
+  const struct {
+    std::string path, given;
+    std::span<const PictureStep> road;
+    std::optional<GradientRequest> gradient;
+    bool readWhole;
+  } cases[] = {
+      {bmp, givenBmp, usual, std::nullopt, true},   {bmp, givenBmp, usual, gradient, true},
+      {bmp, givenBmp, thinned, std::nullopt, false}, {jpeg, givenJpeg, usual, std::nullopt, true},
+      {jpeg, givenJpeg, usual, gradient, false},     {jpeg, givenJpeg, thinned, std::nullopt, false},
+      {broken, givenBmp, usual, std::nullopt, true},
+  };
+  auto ws = Workspace::Create();
+  for (const auto& [path, given, road, gradientAsked, readWhole] : cases) {
+    const std::string where = path + ", " + std::to_string(road.size()) + " steps" + (gradientAsked ? ", gradient" : "");
+    EXPECT_EQ(ReadsFileWhole(path, road, gradientAsked), readWhole) << where;
+    const std::string content = ReadFileBytes(given);
+    int calls = 0;
+    const CharacterRecord record = MeasureCharacter(*ws, path, road, gradientAsked, FeatureTexts::Fill, [&] {
+      ++calls;
+      return std::string_view(content);
+    });
+    CharacterRecord expected = MeasureCharacter(*ws, readWhole ? given : path, road, gradientAsked);
+    expected.path = path;
+    EXPECT_TRUE(record == expected) << where;
+    EXPECT_EQ(calls, readWhole ? 1 : 0) << where;
+  }
+  // The failure of reading the file, thrown where the road asks for its content.
+  const Failure refused("Cannot open file x.bmp: No such file or directory", FailureKind::CannotRead, "x.bmp", ENOENT);
+  try {
+    MeasureCharacter(*ws, bmp, usual, std::nullopt, FeatureTexts::Fill, [&]() -> std::string_view { throw refused; });
+    ADD_FAILURE() << "the content's failure was not thrown";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), refused.what());
+    EXPECT_EQ(failure.SystemError(), ENOENT);
+  }
 }
 
 TEST_F(CharacterRoad, WithoutABinarisationThereIsNoThreshold) {
