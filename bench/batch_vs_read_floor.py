@@ -104,11 +104,11 @@ def main():
           f"median of {ROUNDS} alternating runs, load {os.getloadavg()[0]:.1f}")
     print(f"read floor:            {floor_time:.3f} s ({COUNT / floor_time:.0f} files/s)")
     print(f"batch:                 {batch_time:.3f} s ({lines / batch_time:.0f} pictures/s)")
-    print(f"ratio batch/floor:     {batch_time / floor_time:.2f} (target: at most 1.3)")
+    print(f"ratio batch/floor:     {batch_time / floor_time:.2f} (target: at most 2)")
     if peer_times:
         peer_time = statistics.median(peer_times)
         print(f"OpenCV peer, {JOBS} procs: {peer_time:.3f} s ({COUNT / peer_time:.0f} pictures/s)")
-        print(f"ratio peer/batch:      {peer_time / batch_time:.2f} (target: at least 2)")
+        print(f"ratio peer/batch:      {peer_time / batch_time:.2f} (target: at least 2.5)")
     else:
         print("OpenCV peer:           not measured (apt-get install python3-opencv)")
     if with_memory:

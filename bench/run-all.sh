@@ -69,7 +69,7 @@ heading "a GNT container against the NumPy and OpenCV peer, and its memory (benc
 each /usr/bin/python3 "$source/bench/gnt_vs_opencv.py" "$build"
 
 heading "the gradient feature against its NumPy and OpenCV peer and the design's road over a GNT file (bench/gradient_vs_opencv.py)"
-/usr/bin/python3 "$source/bench/gradient_vs_opencv.py" "$build"
+each /usr/bin/python3 "$source/bench/gradient_vs_opencv.py" "$build"
 
 heading "features against measure_many over a GNT file, and their memory (bench/features_vs_measure_many.py)"
 PYTHONPATH="$build/python" each /usr/bin/python3 "$source/bench/features_vs_measure_many.py"
