@@ -27,6 +27,7 @@ FloatPlane InkOf(const GreyLevels& grey, int split) {
 }
 
 FloatPlane InkOfPicture(const PixelRows& picture, std::optional<int> split) {
+  if (picture.Empty()) return {};
   if (picture.channels != 1) {
     const GreyLevels grey = PictureGreyLevels(picture);
     return InkOf(grey, split ? *split : BetweenClassSplit(grey));

@@ -35,20 +35,25 @@ struct RowsAllocator {
   template <typename Other>
   RowsAllocator(const RowsAllocator<Other>&) {}
 
+  // Huge pages for rows of 4 MB and more; the smaller ones as any vector's.
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static bool Huge(std::size_t count) { return count * sizeof(Value) >= 2 * kHugePage; }
+  static std::size_t HugeBytes(std::size_t count) {
+    return (count * sizeof(Value) + kHugePage - 1) / kHugePage * kHugePage;
+  }
+
   Value* allocate(std::size_t count) {
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    const std::size_t bytes = count * sizeof(Value);
-    if (bytes < 2 * kHugePage) return static_cast<Value*>(::operator new(bytes));
-    void* room = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    if (!Huge(count)) return static_cast<Value*>(::operator new(count * sizeof(Value)));
+    void* room = std::aligned_alloc(kHugePage, HugeBytes(count));
     if (!room) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-    madvise(room, bytes, MADV_HUGEPAGE);  // a hint: without it the rows are the same
+    madvise(room, HugeBytes(count), MADV_HUGEPAGE);  // a hint: without it the rows are the same
 #endif
     return static_cast<Value*>(room);
   }
   void deallocate(Value* room, std::size_t count) {
-    if (count * sizeof(Value) < 2 * (std::size_t{2} << 20)) ::operator delete(room);
-    else std::free(room);
+    if (Huge(count)) std::free(room);
+    else ::operator delete(room);
   }
   // Growing leaves the new values as they are: each is written by its row.
   template <typename Other>
