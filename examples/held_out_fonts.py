@@ -7,8 +7,8 @@ pictures of each in each font (each its own size, shift and blur); measures
 charcell's gradient feature (8 directions on a normalised 64 x 64 square,
 512 values) on two squares of each picture, normalised by its moments and by
 its line densities, side by side; then, for each font in turn, trains MQDF on
-the other four fonts and tests it on that one. Prints each held-out font's accuracy,
-the pairs of characters most often taken for one another, and the time a
+the other four fonts and tests it on that one. Prints each held-out font's
+accuracy, the pairs of characters most often taken for one another, and the time a
 sample takes to measure and to classify:
 
     PYTHONPATH=build/python /usr/bin/python3 examples/held_out_fonts.py
@@ -18,9 +18,10 @@ sample takes to measure and to classify:
 
 The two squares see a character differently: the moments follow where its
 ink lies, the line densities how its strokes are spaced, which holds when a
-bold font's strokes fill what a light font leaves as paper. Either alone
-misses a few pictures of one font or another (docs/features.md); side by
-side they miss none here, whatever MQDF's k.
+bold font's strokes fill what a light font leaves as paper. The moments
+alone miss two pictures of the bold font; the line densities alone miss none
+here but do worse on the noisy characters of printed_characters.py
+(docs/features.md); side by side they miss none here, whatever MQDF's k.
 
 MQDF's k is chosen for each held-out font on the other four alone, each of
 them recognised in turn by a model of the other three (--k gives it).
@@ -118,8 +119,8 @@ def chosen_k(X, labels, font_names, projection):
 
 def held_out_results(count=100, renderings=3, held_out=None, seed=1, projection=None, fonts=FONTS, k=None,
                      normalise="both"):
-    """Draws and measures the pictures once (the squares of normalise, a key of NORMALISATIONS), then for the font held_out (or
-    each font in turn when None) fits MQDF (with the projection, None, "lda"
+    """Draws and measures the pictures once (the squares of normalise, a key
+    of NORMALISATIONS), then for the font held_out (or each font in turn when None) fits MQDF (with the projection, None, "lda"
     or "pca") on the other fonts and tests it on that one; its k, unless
     given, chosen by chosen_k on those other fonts. Returns a dict: classes,
     fonts, pictures, accuracies {font: accuracy}, ks {font: k}, confusions
