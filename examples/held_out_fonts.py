@@ -120,9 +120,10 @@ def chosen_k(X, labels, font_names, projection):
 def held_out_results(count=100, renderings=3, held_out=None, seed=1, projection=None, fonts=FONTS, k=None,
                      normalise="both"):
     """Draws and measures the pictures once (the squares of normalise, a key
-    of NORMALISATIONS), then for the font held_out (or each font in turn when None) fits MQDF (with the projection, None, "lda"
-    or "pca") on the other fonts and tests it on that one; its k, unless
-    given, chosen by chosen_k on those other fonts. Returns a dict: classes,
+    of NORMALISATIONS), then for the font held_out (or each font in turn
+    when None) fits MQDF (with the projection, None, "lda" or "pca") on the
+    other fonts and tests it on that one; its k, unless given, chosen by
+    chosen_k on those other fonts. Returns a dict: classes,
     fonts, pictures, accuracies {font: accuracy}, ks {font: k}, confusions
     (a Counter of (true, taken for) pairs over every held-out font), and the
     seconds a sample takes to measure and to classify."""
