@@ -20,7 +20,8 @@ namespace {
 // benchmark of this file and removed at the end.
 class SmallFiles {
  public:
-  SmallFiles() : folder_(std::filesystem::temp_directory_path() / ("charcell-file-reads-" + std::to_string(::getpid()))) {
+  SmallFiles()
+      : folder_(std::filesystem::temp_directory_path() / ("charcell-file-reads-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(folder_);
     for (int n = 0; n < 2000; ++n) {
       const std::filesystem::path path = folder_ / ("c" + std::to_string(n) + ".bmp");

@@ -18,8 +18,11 @@ int main(int argc, char** argv) {
   std::cin.tie(nullptr);
   // Every picture of a batch takes and gives back the same few hundred
   // kilobytes; handing them back to the system each time, to fault them in
-  // again for the next picture, costs more than the road itself.
+  // again for the next picture, costs more than the road itself. Neither kept
+  // at the top of the heap nor, for a block above the default 128 KB (a
+  // 160 x 240 picture's ink plane), mapped afresh for each picture.
   mallopt(M_TRIM_THRESHOLD, 16 << 20);
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
   std::ios::sync_with_stdio(false);
   std::optional<charcell::HeadlessQtGui> qtGui;
   try {

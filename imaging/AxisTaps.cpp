@@ -107,7 +107,8 @@ FloatPlane ResampleByTaps(const FloatPlane& source, const AxisTaps& columns, con
   const int inkWidth = ink.right - ink.left + 1;
   void (*sumLines)(const kernels::WeightedLines&) = kernels::SumWeightedLinesPlain;
 #ifdef CHARCELL_X86_KERNELS
-  if (lanes == VectorLanes::WhereAvailable && kernels::HaveWeightedLinesAvx2()) sumLines = kernels::SumWeightedLinesAvx2;
+  if (lanes == VectorLanes::WhereAvailable && kernels::HaveWeightedLinesAvx2())
+    sumLines = kernels::SumWeightedLinesAvx2;
 #endif
   // Only the columns of the ink are ever filled or read.
   std::vector<double> row(static_cast<std::size_t>(source.width));
@@ -123,7 +124,8 @@ FloatPlane ResampleByTaps(const FloatPlane& source, const AxisTaps& columns, con
     const int first = columns.First(u);
     const int from = std::max(first, ink.left);
     const int to = std::min(first + static_cast<int>(taps.size()) - 1, ink.right);
-    across.push_back({taps.data() + (from - first), from, std::max(to - from + 1, 0)});
+    const int count = std::max(to - from + 1, 0);
+    across.push_back({count > 0 ? taps.data() + (from - first) : nullptr, from, count});
   }
   std::vector<double> weights;
   std::vector<const float*> lines;

@@ -21,8 +21,9 @@ void FileBatchReader::Read(std::span<const std::string> paths) {
 
 std::string_view FileBatchReader::Content(std::size_t i) {
   if (i < first_ || i >= last_) ReadFrom(i);
-  const std::string_view content = sizes_[i] ? std::string_view(held_.get() + (i - first_) * kSmallFileBytes, *sizes_[i])
-                                             : ReadFileInto(paths_[i], alone_);
+  const std::string_view content =
+      sizes_[i] ? std::string_view(held_.get() + (i - first_) * kSmallFileBytes, *sizes_[i])
+                : ReadFileInto(paths_[i], alone_);
   ++given_;
   if (content.size() < kSmallFileBytes) ++small_;
   return content;

@@ -147,7 +147,8 @@ FloatPlane PlainMoment(const FloatPlane& ink, int size) {
   const auto taps = [&](double centre, double scale, int length) {
     std::vector<PlainTaps> all;
     for (int k = 0; k < size; ++k)
-      all.push_back(PlainBilinear(centre + (k + 0.5 - size / 2.0) / scale - 0.5, length, scale < 0.7 ? 0.5 / scale : 0));
+      all.push_back(
+          PlainBilinear(centre + (k + 0.5 - size / 2.0) / scale - 0.5, length, scale < 0.7 ? 0.5 / scale : 0));
     return all;
   };
   return PlainResample(ink, taps(cx, sides.width / width, ink.width), taps(cy, sides.height / height, ink.height));
@@ -237,13 +238,15 @@ std::vector<Picture> Corpus() {
       case 2:  // a few specks on flat paper
         what = "specks";
         for (int s = between(0, 4); s > 0; --s)
-          grey.levels[static_cast<std::size_t>(between(0, width * height - 1))] = static_cast<std::uint8_t>(between(0, 99));
+          grey.levels[static_cast<std::size_t>(between(0, width * height - 1))] =
+              static_cast<std::uint8_t>(between(0, 99));
         break;
       case 3:  // a ramp across
         what = "ramp";
         for (int y = 0; y < height; ++y)
           for (int x = 0; x < width; ++x)
-            grey.levels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(255 * x / std::max(width - 1, 1));
+            grey.levels[static_cast<std::size_t>(y) * width + x] =
+                static_cast<std::uint8_t>(255 * x / std::max(width - 1, 1));
         break;
       case 4:  // two levels, nearly all ink: the largest sums
         what = "dark";

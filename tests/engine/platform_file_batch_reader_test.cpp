@@ -212,7 +212,8 @@ TEST_F(FileBatchReaderTest, AfterMostlyLargeFilesTheNextRequestIsReadAlone) {
   std::vector<std::string> paths;
   for (std::size_t r = 0; r < requests.size(); ++r)
     for (std::size_t f = 0; f < 4; ++f)
-      paths.push_back(Write("r" + std::to_string(r) + "f" + std::to_string(f) + ".bmp", requests[r][f] ? small : large));
+      paths.push_back(
+          Write("r" + std::to_string(r) + "f" + std::to_string(f) + ".bmp", requests[r][f] ? small : large));
   FileBatchReader reader(4);
   reader.Read(paths);
   for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -102,7 +102,8 @@ TEST_F(CharacterRoad, ARoadWithoutTextsGivesTheSameRecord) {
   const PictureStep thinned[] = {
       {PictureCommand::Normalise, {}}, {PictureCommand::Binarise, std::nullopt}, {PictureCommand::Thin, {}}};
   auto ws = Workspace::Create();
-  for (const std::span<const PictureStep> road : {std::span<const PictureStep>(usual), std::span<const PictureStep>(thinned)})
+  for (const std::span<const PictureStep> road :
+       {std::span<const PictureStep>(usual), std::span<const PictureStep>(thinned)})
     for (const bool fromFile : {true, false}) {
       const auto measure = [&](FeatureTexts texts) {
         return fromFile ? MeasureCharacter(*ws, path, road, std::nullopt, texts)
@@ -156,7 +157,8 @@ TEST_F(CharacterRoad, ContentReadEarlierIsMeasuredWhereTheRoadReadsTheFileWhole)
   };
   auto ws = Workspace::Create();
   for (const auto& [path, given, road, gradientAsked, readWhole] : cases) {
-    const std::string where = path + ", " + std::to_string(road.size()) + " steps" + (gradientAsked ? ", gradient" : "");
+    const std::string where =
+        path + ", " + std::to_string(road.size()) + " steps" + (gradientAsked ? ", gradient" : "");
     EXPECT_EQ(ReadsFileWhole(path, road, gradientAsked), readWhole) << where;
     const std::string content = ReadFileBytes(given);
     int calls = 0;
