@@ -129,6 +129,7 @@ void PictureDialog::PreviewDecoded() {
   }
   const QImage image = decoding_.result();
   if (!image.isNull()) preview_->setPixmap(QPixmap::fromImage(image));
+  emit PreviewSettled(decoded);
 }
 
 }  // namespace charcell

@@ -29,6 +29,11 @@ class PictureDialog : public QFileDialog {
   static constexpr int kSizeColumn = 1;
   static constexpr int kTypeColumn = 2;
 
+ signals:
+  // The preview has caught up with the file last chosen, `path`: it shows
+  // that picture, or nothing where the window would refuse the file.
+  void PreviewSettled(const QString& path);
+
  private:
   void showEvent(QShowEvent* event) override;
   void ShowPreview(const QString& path);

@@ -80,7 +80,10 @@ py::list MeasureMany(const py::object& sources, const std::string& road, unsigne
   RunPythonBatch(
       std::move(job), progress, [&](BatchOutcome& outcome) { outcomes.push_back(std::move(outcome)); }, noRecords);
   py::list out;
-  for (const auto& outcome : outcomes) out.append(DictOf(outcome.record, outcome.fromFile));
+  for (const auto& outcome : outcomes) {
+    if (out.size() % 1024 == 1023) RaisePendingSignal();
+    out.append(DictOf(outcome.record, outcome.fromFile));
+  }
   return out;
 }
 

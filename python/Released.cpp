@@ -45,4 +45,8 @@ void SignalCheck::operator()() {
   if (PyErr_CheckSignals() != 0) throw Interrupted{};
 }
 
+void RaisePendingSignal() {
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 }  // namespace charcell::python

@@ -24,4 +24,9 @@ class SignalCheck {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// With the lock held: runs Python's signal handlers now and raises what one
+// raised. A loop that holds the lock over many thousands of sources calls it
+// every so often, since Python itself runs no handler until the loop ends.
+void RaisePendingSignal();
+
 }  // namespace charcell::python

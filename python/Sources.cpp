@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "python/ArrayPictures.h"
 #include "python/PythonErrors.h"
+#include "python/Released.h"
 #include "road/RoadWords.h"
 
 #include <stdexcept>
@@ -114,7 +115,11 @@ py::list SourcesOf(const py::handle& sources, const char* call) {
 
 std::vector<BatchInput> InputsOf(const py::list& sources, bool bgr) {
   std::vector<BatchInput> inputs;
-  for (const auto& source : sources) inputs.push_back(InputOf(source, bgr));
+  inputs.reserve(sources.size());
+  for (const auto& source : sources) {
+    if (inputs.size() % 1024 == 1023) RaisePendingSignal();
+    inputs.push_back(InputOf(source, bgr));
+  }
   return inputs;
 }
 

@@ -374,7 +374,10 @@ def test_a_label_that_is_not_utf8_goes_back_into_its_line(tmp_path, folder):
         assert _engine._json_line(record) == line
 
 
-def test_ctrl_c_stops_measure_many_within_a_fraction_of_a_second(tmp_path):
+# Early, Ctrl-C finds the module still taking the 400,000 sources in hand
+# with the interpreter's lock held; later, measuring them without it.
+@pytest.mark.parametrize("delay", [0.02, 0.5])
+def test_ctrl_c_stops_measure_many_within_a_fraction_of_a_second(tmp_path, delay):
     import signal
     import subprocess
     import sys
@@ -392,7 +395,7 @@ def test_ctrl_c_stops_measure_many_within_a_fraction_of_a_second(tmp_path):
         "    print('interrupted %.3f' % (time.monotonic() - start), flush=True)\n")
     process = subprocess.Popen([sys.executable, str(script)], stdout=subprocess.PIPE, text=True)
     assert process.stdout.readline() == "ready\n"
-    time.sleep(0.5)
+    time.sleep(delay)
     sent = time.monotonic()
     process.send_signal(signal.SIGINT)
     line = process.stdout.readline()

@@ -38,7 +38,8 @@ class PreviewTest : public ::testing::Test {
       QTimer::singleShot(2000, &loop, &QEventLoop::quit);
       loop.exec();
     }
-    Settle();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
   }
 
   QString Plain(const std::string& name, QRgb colour) {
@@ -56,13 +57,20 @@ class PreviewTest : public ::testing::Test {
 
   void Choose(const QString& path) { emit dialog_.currentChanged(path); }
 
-  // Lets every decoding the dialog starts finish and hand on its result, as
-  // the event loop would.
-  void Settle() {
-    do {
-      QThreadPool::globalInstance()->waitForDone();
-      QCoreApplication::processEvents();
-    } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
+  // Runs the event loop until the preview has caught up with `path`. A
+  // decoding may end, and start the next, at any moment on its thread, so
+  // only the dialog can say when it has settled.
+  void WaitForPreviewOf(const QString& path) {
+    QEventLoop loop;
+    bool settled = false;
+    QObject::connect(&dialog_, &PictureDialog::PreviewSettled, &loop, [&](const QString& shown) {
+      if (shown != path) return;
+      settled = true;
+      loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(settled) << "the preview never settled on " << path.toStdString();
   }
 
   // The colour in the middle of the preview, or 0 when it shows nothing.
@@ -79,9 +87,10 @@ class PreviewTest : public ::testing::Test {
 
 TEST_F(PreviewTest, DecodesAwayFromTheWindowAndShowsThePictureOnceDone) {
   ASSERT_NE(preview_, nullptr);
-  Choose(Plain("red.bmp", qRgb(250, 0, 0)));
+  const QString path = Plain("red.bmp", qRgb(250, 0, 0));
+  Choose(path);
   EXPECT_TRUE(preview_->pixmap().isNull()) << "decoded while the window waited";
-  Settle();
+  WaitForPreviewOf(path);
   EXPECT_EQ(Shown(), qRgb(250, 0, 0) & 0xFFFFFF);
   EXPECT_EQ(preview_->pixmap().size(), QSize(160, 80));
 }
@@ -109,7 +118,7 @@ TEST_F(PreviewTest, ShowsOnlyTheLastFileChosen) {
   for (const Case& c : cases) {
     Choose(c.first);
     Choose(c.last);
-    Settle();
+    WaitForPreviewOf(c.last);
     EXPECT_EQ(Shown(), c.shown) << c.last.toStdString();
   }
 }
