@@ -34,6 +34,17 @@ constexpr char kHex[] = "0123456789abcdef";
 void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
+    // Printable ASCII other than the quote and the backslash stands for
+    // itself; a chain code is hundreds of such bytes, taken here in one go.
+    std::size_t plain = i;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F && text[plain] != '"' &&
+           text[plain] != '\\')
+      ++plain;
+    if (plain > i) {
+      out.append(text.data() + i, plain - i);
+      i = plain;
+      continue;
+    }
     const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
     const std::size_t length = Utf8SequenceLength(text, i);
@@ -69,15 +80,24 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// The digits go straight into room made for the longest numbers, then the
+// text is cut to what they took (the same shortest digits AppendNumber and
+// AppendReal give): a record's arrays are most of its line, and
+// growing the line a number and a comma at a time was most of writing it.
 template <typename Number>
 void AppendJsonArray(std::string& out, std::span<const Number> numbers) {
-  out += '[';
+  constexpr std::size_t kLongest = std::is_same_v<Number, float> ? 16 : 12;  // "-1.17549435e-38", "-2147483648"
+  const std::size_t start = out.size();
+  out.resize(start + 2 + numbers.size() * (kLongest + 1));
+  char* at = out.data() + start;
+  char* const end = out.data() + out.size();
+  *at++ = '[';
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    if (i) out += ',';
-    if constexpr (std::is_same_v<Number, float>) AppendReal(out, numbers[i]);
-    else AppendNumber(out, numbers[i]);
+    if (i) *at++ = ',';
+    at = std::to_chars(at, end, numbers[i]).ptr;
   }
-  out += ']';
+  *at++ = ']';
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 void AppendJsonValue(std::string& out, const FieldValue& value) {

@@ -2,6 +2,7 @@
 
 #include "batch/BatchInputs.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -24,7 +25,12 @@ class OrderedWork {
   std::vector<std::pair<std::size_t, InputPicture>> Take(std::size_t count) {
     std::vector<std::pair<std::size_t, InputPicture>> taken;
     std::unique_lock lock(mutex_);
-    roomForMore_.wait(lock, [&] { return taken_ - written_ < window_ || exhausted_; });
+    largestTake_ = std::max(largestTake_, std::min(count, window_));
+    // A worker waits for room for all it asks: woken for each place that came
+    // free, it took one picture at a time and paid a wake-up for each.
+    ++workersWaiting_;
+    roomForMore_.wait(lock, [&] { return taken_ - written_ + std::min(count, window_) <= window_ || exhausted_; });
+    --workersWaiting_;
     while (!exhausted_ && taken.size() < count && taken_ - written_ < window_) {
       auto next = inputs_.Next();
       if (!next) {
@@ -60,7 +66,7 @@ class OrderedWork {
     Result result = std::move(found->second);
     ready_.erase(found);
     ++written_;
-    roomForMore_.notify_one();  // one place has come free
+    if (workersWaiting_ > 0 && taken_ - written_ + largestTake_ <= window_) roomForMore_.notify_one();
     return result;
   }
 
@@ -81,6 +87,8 @@ class OrderedWork {
   std::size_t written_ = 0;
   bool exhausted_ = false;
   bool writerWaiting_ = false;
+  std::size_t largestTake_ = 1;  // the most pictures a worker has asked for at once
+  std::size_t workersWaiting_ = 0;
   std::map<std::size_t, Result> ready_;
 
   // The next result is there, and half the window is ready, or no picture is

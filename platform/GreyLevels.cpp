@@ -3,6 +3,8 @@
 #include "platform/PictureLimits.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstddef>
 #include <optional>
 
@@ -17,7 +19,16 @@ Bitmap BitmapOfGreyLevels(const GreyLevels& grey) {
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* level = grey.Row(y);
     std::uint8_t* pixel = picture.ScanLine(y);
-    for (int x = 0; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = level[x];
+    // Each pixel is written as four equal bytes, the fourth the next pixel's
+    // first, which that pixel overwrites: one store in any byte order, where
+    // three byte stores, each of which might alias the levels, kept the loop
+    // from running free.
+    int x = 0;
+    for (; x + 1 < width; ++x, pixel += 3) {
+      const std::uint32_t word = level[x] * 0x01010101u;
+      std::memcpy(pixel, &word, 4);
+    }
+    for (; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = level[x];
   }
   return picture;
 }

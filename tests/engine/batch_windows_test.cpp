@@ -4,6 +4,7 @@
 #include "batch/BatchInputs.h"
 #include "batch/BatchRecord.h"
 #include "batch/BatchRun.h"
+#include "batch/OrderedWork.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapFile.h"
 #include "platform/JpegCodec.h"
@@ -13,9 +14,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace charcell {
@@ -120,6 +124,31 @@ TEST(BatchWindows, WhatTheWriterThrowsStopsTheRunAtThatOutcome) {
                             }),
                std::runtime_error);
   EXPECT_EQ(given, 5);
+}
+
+// A worker that finds the window full waits until a whole window's room has
+// come free. Woken for each place the writer freed, it took one picture at a
+// time, and a fast road over a container's samples paid a wake-up for each.
+TEST(BatchWindows, AWorkerWaitsForRoomForAllItAsks) {
+  TempDir dir;
+  BatchInputs inputs(Inputs(dir), {});
+  OrderedWork<std::size_t> work(inputs, 8);
+  std::vector<std::pair<std::size_t, std::size_t>> done;
+  for (int take = 0; take < 2; ++take) {
+    auto pictures = work.Take(4);
+    ASSERT_EQ(pictures.size(), 4u);
+    for (const auto& picture : pictures) done.emplace_back(picture.first, picture.first);
+  }
+  work.Put(done);
+  std::atomic<std::size_t> taken = 0;
+  std::jthread worker([&] { taken = work.Take(4).size(); });
+  for (std::size_t place = 0; place < 4; ++place) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time enough for a woken worker to take
+    EXPECT_EQ(taken, 0u) << "took with room for " << place << " pictures";
+    ASSERT_EQ(work.NextInOrder(), place);
+  }
+  worker.join();
+  EXPECT_EQ(taken, 4u);
 }
 
 }  // namespace

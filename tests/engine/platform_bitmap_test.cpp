@@ -1,8 +1,11 @@
 #include "platform/Bitmap.h"
+#include "platform/GreyLevels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <random>
 
 namespace charcell {
 namespace {
@@ -50,6 +53,31 @@ TEST(Bitmap, SizesBelowOneMakeAnEmptyPictureAndEqualityIgnoresThePadding) {
   EXPECT_EQ(a, b);
   b.ScanLine(1)[14] = 1;
   EXPECT_FALSE(a == b);
+}
+
+// Widening writes a pixel a word at a time, each word reaching into the next
+// pixel: every width's last pixels, and the row's padding after them, must
+// come out as a byte at a time would make them.
+TEST(Bitmap, GreyLevelsWidenToThreeEqualBytesAPixelAndLeaveThePaddingAlone) {
+  std::mt19937 random(7);
+  for (const int width : {1, 2, 3, 4, 5, 7, 8, 9, 46, 161}) {
+    for (const int height : {1, 3}) {
+      GreyLevels grey{width, height, {}};
+      for (int i = 0; i < width * height; ++i) grey.levels.push_back(static_cast<std::uint8_t>(random()));
+      const Bitmap wide = BitmapOfGreyLevels(grey);
+      const Bitmap fresh(width, height);
+      const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+          for (int channel = 0; channel < 3; ++channel)
+            ASSERT_EQ(wide.ScanLine(y)[3 * x + channel], grey.Row(y)[x])
+                << width << " x " << height << " at " << x << ", " << y << " channel " << channel;
+        const std::size_t row = static_cast<std::size_t>(width) * 3;
+        EXPECT_EQ(std::memcmp(wide.ScanLine(y) + row, fresh.ScanLine(y) + row, stride - row), 0)
+            << "the padding of row " << y << " of a " << width << " x " << height << " picture";
+      }
+    }
+  }
 }
 
 }  // namespace
