@@ -2,6 +2,7 @@
 
 #include "imaging/VectorLanes.h"
 #include "platform/Bitmap.h"
+#include "platform/GreyLevels.h"
 #include "workspace/Workspace.h"
 
 namespace charcell {
@@ -13,5 +14,8 @@ namespace charcell {
 // std::invalid_argument. Both ways of `lanes` give the same values.
 void BinariseCellPicture(const Bitmap& cell, int threshold, Plane& work,
                          VectorLanes lanes = VectorLanes::WhereAvailable);
+// The same for the cell's picture these levels widen to (each level its
+// pixel's three bytes), from the levels themselves.
+void BinariseCellPicture(const GreyLevels& cell, int threshold, Plane& work);
 
 }  // namespace charcell

@@ -33,21 +33,22 @@ constexpr int kPaddedLevels = kLevels + 16;
 
 // The bins add up to one third rather than one: the scores depend on ratios of
 // bins only, and this scale is part of what fixes their exact float values.
-Histogram BlueHistogram(const Bitmap& picture) {
+// `row(y)` gives row y's first byte to count; a pixel's byte to count lies
+// `step` bytes after the one before.
+template <int step, typename RowOf>
+Histogram HistogramOf(int width, int height, RowOf row) {
   // At most 2^25 pixels (the picture limit) in any count: 32 bits hold it.
   alignas(64) std::array<std::array<std::uint32_t, kPaddedLevels>, kTables> tables{};
-  const int width = picture.Width();
-  const int height = picture.Height();
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* pixel = picture.ScanLine(y);
+    const std::uint8_t* pixel = row(y);
     int x = 0;
-    for (; x + kTables <= width; x += kTables, pixel += 3 * kTables) {
+    for (; x + kTables <= width; x += kTables, pixel += step * kTables) {
       ++tables[0][pixel[0]];
-      ++tables[1][pixel[3]];
-      ++tables[2][pixel[6]];
-      ++tables[3][pixel[9]];
+      ++tables[1][pixel[step]];
+      ++tables[2][pixel[2 * step]];
+      ++tables[3][pixel[3 * step]];
     }
-    for (; x < width; ++x, pixel += 3) ++tables[0][pixel[0]];
+    for (; x < width; ++x, pixel += step) ++tables[0][pixel[0]];
   }
   const double total = 3.0 * width * height;
   Histogram p{};
@@ -215,12 +216,9 @@ int FirstThresholdOf(const Levels& levels, std::int64_t split) {
   return split == 0 ? 0 : static_cast<int>(levels.level[static_cast<std::size_t>(split - 1)]);
 }
 
-}  // namespace
-
-int OtsuThreshold(const Bitmap& picture, VectorLanes lanes) {
-  // Without a pixel every bin would be 0 / 0.
-  if (picture.Empty()) throw std::invalid_argument("OtsuThreshold: the picture holds no pixel");
-  const Histogram p = BlueHistogram(picture);
+// The threshold of the histogram of a picture's levels, as OtsuThreshold
+// gives it.
+int ThresholdOfHistogram(const Histogram& p, VectorLanes lanes) {
   const Levels levels = OccupiedLevels(p);
   // Threshold 0 already puts level 0, if it holds pixels, in the lower class.
   const std::int64_t firstSplit = levels.count > 0 && levels.level[0] == 0 ? 1 : 0;
@@ -243,6 +241,21 @@ int OtsuThreshold(const Bitmap& picture, VectorLanes lanes) {
     }
   }
   return best;
+}
+
+}  // namespace
+
+int OtsuThreshold(const Bitmap& picture, VectorLanes lanes) {
+  // Without a pixel every bin would be 0 / 0.
+  if (picture.Empty()) throw std::invalid_argument("OtsuThreshold: the picture holds no pixel");
+  return ThresholdOfHistogram(
+      HistogramOf<3>(picture.Width(), picture.Height(), [&](int y) { return picture.ScanLine(y); }), lanes);
+}
+
+int OtsuThreshold(const GreyLevels& picture, VectorLanes lanes) {
+  if (picture.Empty()) throw std::invalid_argument("OtsuThreshold: the picture holds no pixel");
+  return ThresholdOfHistogram(HistogramOf<1>(picture.width, picture.height, [&](int y) { return picture.Row(y); }),
+                              lanes);
 }
 
 int ProposeOtsuThreshold(const Workspace& ws) {

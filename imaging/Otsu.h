@@ -2,6 +2,7 @@
 
 #include "imaging/VectorLanes.h"
 #include "platform/Bitmap.h"
+#include "platform/GreyLevels.h"
 
 namespace charcell {
 
@@ -10,5 +11,8 @@ namespace charcell {
 // one pixel: an empty one is refused with std::invalid_argument. Both ways of
 // `lanes` give the same threshold.
 int OtsuThreshold(const Bitmap& picture, VectorLanes lanes = VectorLanes::WhereAvailable);
+// The same threshold for the picture these levels widen to (each level its
+// pixel's three bytes), counted from the levels themselves.
+int OtsuThreshold(const GreyLevels& picture, VectorLanes lanes = VectorLanes::WhereAvailable);
 
 }  // namespace charcell

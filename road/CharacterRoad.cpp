@@ -12,6 +12,7 @@
 #include "platform/PictureFile.h"
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace charcell {
@@ -40,16 +41,23 @@ bool ReadsOnlyTheCell(std::span<const PictureStep> steps) {
 }
 
 // The cell resampled from the picture: a grey picture's levels are
-// resampled once, not once for each of its three equal channels.
-Bitmap CellOf(Workspace& ws, const HeldPicture& picture) {
+// resampled once, not once for each of its three equal channels, and kept
+// beside the cell they widen to, for Otsu and the binarisation to read.
+struct NormalisedCell {
+  Bitmap picture;
+  std::optional<GreyLevels> levels;
+};
+
+NormalisedCell CellOf(Workspace& ws, const HeldPicture& picture) {
   if (const auto* grey = std::get_if<GreyLevels>(&picture)) {
     GreyLevels cell{CellWidth, CellHeight, {}};
     ResizeBilinear(*grey, cell, ResizeColumnTablesOf(ws));
-    return BitmapOfGreyLevels(cell);
+    Bitmap wide = BitmapOfGreyLevels(cell);
+    return {std::move(wide), std::move(cell)};
   }
   Bitmap cell(CellWidth, CellHeight);
   ResizeBilinear(std::get<Bitmap>(picture), cell, ResizeColumnTablesOf(ws));
-  return cell;
+  return {std::move(cell), std::nullopt};
 }
 
 bool IsEmpty(const HeldPicture& picture) {
@@ -57,16 +65,21 @@ bool IsEmpty(const HeldPicture& picture) {
   return size.width <= 0 || size.height <= 0;
 }
 
-CharacterRecord MeasureOnTheCell(Workspace& ws, const std::string& path, PictureSize size, Bitmap cell,
+CharacterRecord MeasureOnTheCell(Workspace& ws, const std::string& path, PictureSize size, NormalisedCell cell,
                                  std::optional<int> threshold, FeatureTexts texts) {
   CharacterRecord record;
   record.path = path;
   record.width = size.width;
   record.height = size.height;
-  record.threshold = threshold ? *threshold : OtsuThreshold(cell);
-  BinariseCellPicture(cell, *record.threshold, ws.WorkPlane);
-  ws.Image1 = cell;
-  ws.Image2 = std::move(cell);
+  if (cell.levels) {
+    record.threshold = threshold ? *threshold : OtsuThreshold(*cell.levels);
+    BinariseCellPicture(*cell.levels, *record.threshold, ws.WorkPlane);
+  } else {
+    record.threshold = threshold ? *threshold : OtsuThreshold(cell.picture);
+    BinariseCellPicture(cell.picture, *record.threshold, ws.WorkPlane);
+  }
+  ws.Image1 = cell.picture;
+  ws.Image2 = std::move(cell.picture);
   ws.Threshold = *record.threshold;
   ws.ProcessedFlag = 1;
   record.measurements = MeasureProjections(ws, ThirdView::Skip, texts).measurements;
@@ -122,7 +135,9 @@ CharacterRecord MeasureCharacter(Workspace& ws, const std::string& path, std::sp
         Bitmap cell(CellWidth, CellHeight);
         ResizeBilinear(*rows, cell, ResizeColumnTablesOf(ws));
         return WithGradient(
-            MeasureOnTheCell(ws, path, {rows->width, rows->height}, std::move(cell), steps[1].threshold, texts), *rows,
+            MeasureOnTheCell(ws, path, {rows->width, rows->height}, {std::move(cell), std::nullopt}, steps[1].threshold,
+                             texts),
+            *rows,
             gradient);
       }
       const Bitmap picture = DecodeBitmapFile(bytes);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -91,16 +92,44 @@ TEST(BinariseCellPicture, EachPathGivesEveryPixelItsOwnBinarisation) {
       }
 }
 
+// A grey cell binarised from its levels gives what its widened picture gives,
+// at every threshold, levels of every value in every place, and leaves the
+// plane outside the cell alone.
+TEST(BinariseCellPicture, GreyLevelsGiveWhatThePictureTheyWidenToGives) {
+  std::mt19937 random(11);
+  std::vector<GreyLevels> cells;
+  for (int n = 0; n < 4; ++n) {
+    GreyLevels cell{CellWidth, CellHeight, {}};
+    for (int i = 0; i < CellWidth * CellHeight; ++i)
+      cell.levels.push_back(static_cast<std::uint8_t>(n == 0 ? (i + n) % 256 : random() % 256));
+    cells.push_back(std::move(cell));
+  }
+  auto fromLevels = std::make_unique<Plane>();
+  auto fromPicture = std::make_unique<Plane>();
+  for (std::size_t n = 0; n < cells.size(); ++n)
+    for (int threshold = 0; threshold < 256; ++threshold) {
+      testing::FillPlane(*fromLevels, 7);
+      testing::FillPlane(*fromPicture, 7);
+      BinariseCellPicture(cells[n], threshold, *fromLevels);
+      BinariseCellPicture(BitmapOfGreyLevels(cells[n]), threshold, *fromPicture, VectorLanes::Plain);
+      ASSERT_TRUE(*fromLevels == *fromPicture) << "cell " << n << " at threshold " << threshold;
+    }
+}
+
 TEST(BinariseCellPicture, RefusesAPictureNotOfTheCellsSize) {
   auto work = std::make_unique<Plane>();
   testing::FillPlane(*work, 7);
   for (const auto& [width, height] : {std::pair{45, 90}, {46, 89}, {47, 90}, {46, 91}, {0, 0}}) {
-    try {
-      BinariseCellPicture(Solid(width, height, {0, 0, 0}), 100, *work);
-      ADD_FAILURE() << "a picture of " << width << " x " << height << " was binarised as the cell";
-    } catch (const std::invalid_argument& refusal) {
-      EXPECT_EQ(std::string(refusal.what()), "BinariseCellPicture: a picture of " + std::to_string(width) + " x " +
-                                                 std::to_string(height) + " pixels, not of the cell's 46 x 90");
+    const GreyLevels levels{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height))};
+    for (const bool asLevels : {false, true}) {
+      try {
+        if (asLevels) BinariseCellPicture(levels, 100, *work);
+        else BinariseCellPicture(Solid(width, height, {0, 0, 0}), 100, *work);
+        ADD_FAILURE() << "a picture of " << width << " x " << height << " was binarised as the cell";
+      } catch (const std::invalid_argument& refusal) {
+        EXPECT_EQ(std::string(refusal.what()), "BinariseCellPicture: a picture of " + std::to_string(width) + " x " +
+                                                   std::to_string(height) + " pixels, not of the cell's 46 x 90");
+      }
     }
   }
   EXPECT_EQ((*work)[0][0], 7);

@@ -36,6 +36,15 @@ Bitmap GreyLevels(const std::vector<std::pair<int, int>>& levels, int width) {
   return picture;
 }
 
+// A picture's blue bytes as the levels of a grey picture, which the search
+// counts straight from the levels and must judge as the picture they widen to.
+::charcell::GreyLevels BlueLevels(const Bitmap& picture) {
+  ::charcell::GreyLevels grey{picture.Width(), picture.Height(), {}};
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) grey.levels.push_back(picture.ScanLine(y)[3 * x]);
+  return grey;
+}
+
 TEST(OtsuThreshold, MinimisesThePlainSumOfTheClassVariances) {
   struct Case {
     const char* name;
@@ -56,7 +65,10 @@ TEST(OtsuThreshold, MinimisesThePlainSumOfTheClassVariances) {
       {"the variances are not weighted", {{0, 1}, {100, 1}, {200, 10}}, 4, 0},
       {"nine white pixels in the black cell", {{0, CellWidth * CellHeight - 9}, {255, 9}}, CellWidth, 255},
   };
-  for (const auto& c : cases) EXPECT_EQ(OtsuThreshold(GreyLevels(c.levels, c.width)), c.threshold) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(OtsuThreshold(GreyLevels(c.levels, c.width)), c.threshold) << c.name;
+    EXPECT_EQ(OtsuThreshold(BlueLevels(GreyLevels(c.levels, c.width))), c.threshold) << c.name << ", as levels";
+  }
 }
 
 // Every count of white pixels in the black cell is a black-and-white picture:
@@ -133,8 +145,11 @@ TEST(OtsuThreshold, AgreesWithThePlainSearchOnVariedPictures) {
         SetPixel(picture, x, y, {level, 0, 0});
       }
     const int expected = PlainOtsu(picture);
-    for (const VectorLanes lanes : testing::kEveryLanes)
+    for (const VectorLanes lanes : testing::kEveryLanes) {
       ASSERT_EQ(OtsuThreshold(picture, lanes), expected) << "round " << round << " by " << testing::AvxLanesName(lanes);
+      ASSERT_EQ(OtsuThreshold(BlueLevels(picture), lanes), expected)
+          << "round " << round << ", as levels, by " << testing::AvxLanesName(lanes);
+    }
   }
 }
 
@@ -174,9 +189,12 @@ TEST(OtsuThreshold, AgreesWithThePlainSearchWhereSplitsScoreNearlyAlike) {
       SetPixel(picture, index % width, index / width, {level, 0, 0});
     }
     const int expected = PlainOtsu(picture);
-    for (const VectorLanes lanes : testing::kEveryLanes)
+    for (const VectorLanes lanes : testing::kEveryLanes) {
       ASSERT_EQ(OtsuThreshold(picture, lanes), expected)
           << "round " << round << ", kind " << kind << " by " << testing::AvxLanesName(lanes);
+      ASSERT_EQ(OtsuThreshold(BlueLevels(picture), lanes), expected)
+          << "round " << round << ", kind " << kind << ", as levels, by " << testing::AvxLanesName(lanes);
+    }
   }
 }
 
@@ -325,13 +343,17 @@ TEST(OtsuThreshold, AgreesWithThePlainSearchOverACorpus) {
     std::string first;
     for (int n = 0; n < family.pictures; ++n) {
       const Bitmap picture = family.picture(random);
+      const ::charcell::GreyLevels levels = BlueLevels(picture);
       const int expected = PlainOtsu(picture);
       for (const VectorLanes lanes : testing::kEveryLanes) {
-        const int threshold = OtsuThreshold(picture, lanes);
-        if (threshold == expected) continue;
-        if (differences++ == 0)
-          first = "picture " + std::to_string(n) + " by " + testing::AvxLanesName(lanes) + ": " +
-                  std::to_string(threshold) + " instead of " + std::to_string(expected);
+        for (const bool asLevels : {false, true}) {
+          const int threshold = asLevels ? OtsuThreshold(levels, lanes) : OtsuThreshold(picture, lanes);
+          if (threshold == expected) continue;
+          if (differences++ == 0)
+            first = "picture " + std::to_string(n) + (asLevels ? " as levels" : "") + " by " +
+                    testing::AvxLanesName(lanes) + ": " + std::to_string(threshold) + " instead of " +
+                    std::to_string(expected);
+        }
       }
     }
     EXPECT_EQ(differences, 0) << family.name << ", first " << first;
