@@ -34,9 +34,11 @@ class FileRing {
   FileRing(const FileRing&) = delete;
   FileRing& operator=(const FileRing&) = delete;
 
-  // Reads the files, `files` of them at a time, setting each one's size.
-  // False when the ring itself failed; the files not read are left without
-  // a size, and the ring should not be used again.
+  // Reads the files, `files` of them at a time, setting each one's size; a
+  // file on a filesystem whose reads the ring would hand to a kernel thread
+  // (tmpfs, overlayfs, network ones) is read by one call between the ring's
+  // open and close. False when the ring itself failed; the files not read
+  // are left without a size, and the ring should not be used again.
   bool Read(std::span<RingRead> reads);
 
  private:

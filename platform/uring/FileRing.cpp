@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <liburing.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <limits>
 #include <vector>
 
@@ -17,9 +19,12 @@ struct FileRing::Ring {
   io_uring ring{};
   bool made = false;     // by the kernel, and so to be given back
   std::vector<int> fds;  // of the files being read, -1 for one that did not open
+  // For each filesystem met, by its device, whether the ring reads from it.
+  std::vector<std::pair<dev_t, bool>> readsFrom;
   ~Ring() {
     if (made) io_uring_queue_exit(&ring);
   }
+  bool ReadsFrom(dev_t device, int fd);
 };
 
 namespace {
@@ -62,7 +67,32 @@ Completion Complete(io_uring& ring, unsigned count, const Take& take) {
   return Completion::Done;
 }
 
+// Whether the file's filesystem lets io_uring read cached pages without a
+// kernel thread's help: for the others (tmpfs, overlayfs, network and FUSE
+// filesystems) every read is handed to a worker thread, and a window read
+// together took half as long again as its files read alone.
+bool ReadsFromCacheAtOnce(int fd) {
+  struct statfs system {};
+  if (::fstatfs(fd, &system) != 0) return false;
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x9123683E:  // Btrfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+bool FileRing::Ring::ReadsFrom(dev_t device, int fd) {
+  for (const auto& [known, reads] : readsFrom)
+    if (known == device) return reads;
+  const bool reads = ReadsFromCacheAtOnce(fd);
+  readsFrom.emplace_back(device, reads);
+  return reads;
+}
 
 std::unique_ptr<FileRing> FileRing::Create(std::size_t files, int& error) {
   // Opening the files takes a request each; reading and closing, two.
@@ -114,8 +144,16 @@ bool FileRing::ReadAtOnce(std::span<RingRead> reads) {
   for (unsigned i = 0; i < count; ++i) {
     if (fds[i] < 0) continue;
     struct stat status {};
-    if (::fstat(fds[i], &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<std::uint64_t>(status.st_size) < Length(reads[i])) {
+    const bool small = ::fstat(fds[i], &status) == 0 && S_ISREG(status.st_mode) &&
+                       static_cast<std::uint64_t>(status.st_size) < Length(reads[i]);
+    if (small && !ring_->ReadsFrom(status.st_dev, fds[i])) {
+      // The ring would hand this read to a kernel thread and wait for it:
+      // one read here is cheaper, and gives what the ring's read would.
+      ssize_t got;
+      do got = ::read(fds[i], reads[i].data, Length(reads[i]));
+      while (got < 0 && errno == EINTR);
+      if (got > 0 && static_cast<std::size_t>(got) < Length(reads[i])) reads[i].size = static_cast<std::size_t>(got);
+    } else if (small) {
       io_uring_sqe* read = io_uring_get_sqe(&ring);
       io_uring_prep_read(read, fds[i], reads[i].data, Length(reads[i]), 0);
       // A short read, which every read of a file smaller than its room is,

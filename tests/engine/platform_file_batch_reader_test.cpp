@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +23,8 @@
 
 namespace charcell {
 namespace {
+
+using testing::WriteFileBytes;
 
 // The room a file is first read into alone, and the most a file read in a
 // batch may hold.
@@ -75,18 +79,24 @@ class FileBatchReaderTest : public testing::PictureFolder {
 
   // Every kind of file a batch may be given, mixed, the plain small ones
   // between the odd ones so that a failure cannot hide a neighbour's read.
-  std::vector<TableFile> MakeTable() {
-    std::filesystem::create_directory(dir_ / "folder.bmp");
+  std::vector<TableFile> MakeTable() { return MakeTable(dir_); }
+  std::vector<TableFile> MakeTable(const std::filesystem::path& dir) {
+    const auto Path = [&](const std::string& name) { return (dir / name).string(); };
+    const auto Write = [&](const std::string& name, const std::string& bytes) {
+      WriteFileBytes(dir / name, bytes);
+      return Path(name);
+    };
+    std::filesystem::create_directory(dir / "folder.bmp");
     ::mkfifo(Path("pipe.bmp").c_str(), 0600);
     // A pipe whose writer has put bytes into it: read, it would give them.
     ::mkfifo(Path("full pipe.bmp").c_str(), 0600);
     writer_ = ::open(Path("full pipe.bmp").c_str(), O_RDWR | O_NONBLOCK);
     EXPECT_GE(writer_, 0);
     EXPECT_EQ(::write(writer_, "BM", 2), 2);
-    std::filesystem::create_symlink(dir_ / "nowhere.bmp", dir_ / "dangling.bmp");
-    std::filesystem::create_symlink(dir_ / "small.bmp", dir_ / "link.bmp");
+    std::filesystem::create_symlink(dir / "nowhere.bmp", dir / "dangling.bmp");
+    std::filesystem::create_symlink(dir / "small.bmp", dir / "link.bmp");
     // Longer than any path the system takes: refused before it is looked up.
-    std::string tooLong = dir_.string();
+    std::string tooLong = dir.string();
     while (tooLong.size() <= 4096) tooLong += "/deeper";
     return {
         {Write("empty.bmp", ""), false},
@@ -132,19 +142,22 @@ class FileBatchReaderTest : public testing::PictureFolder {
 
   // Every file again, the growing one now beyond its room and the shrinking
   // one small, into the buffers the first round left.
-  void ChangeSizes() {
-    Write("grows.bmp", BytesOf(3 * kRoom, 'j'));
-    Write("shrinks.bmp", BytesOf(10, 'k'));
+  void ChangeSizes(const std::filesystem::path& dir) {
+    WriteFileBytes(dir / "grows.bmp", BytesOf(3 * kRoom, 'j'));
+    WriteFileBytes(dir / "shrinks.bmp", BytesOf(10, 'k'));
   }
+
+  void ExpectTableAsReadAlone(const std::filesystem::path& dir);
 
   int writer_ = -1;
 };
 
-TEST_F(FileBatchReaderTest, FilesReadTogetherGiveWhatReadingEachAloneGives) {
-  const std::vector<TableFile> table = MakeTable();
-  // All in one request, and three files a request: more than one holds.
+// Reads the table in `dir` all in one request, and three files a request
+// (more than one holds), then again with sizes changed.
+void FileBatchReaderTest::ExpectTableAsReadAlone(const std::filesystem::path& dir) {
+  const std::vector<TableFile> table = MakeTable(dir);
   for (const std::size_t filesARequest : {std::size_t{64}, std::size_t{3}}) {
-    const std::string requests = std::to_string(filesARequest) + " files a request";
+    const std::string requests = std::to_string(filesARequest) + " files a request in " + dir.string();
     FileBatchReader reader(filesARequest);
     ExpectAsReadAlone(reader, table, false, requests);
     if (!reader.WhyReadAlone().empty()) GTEST_SKIP() << "No io_uring ring here (" << reader.WhyReadAlone()
@@ -154,11 +167,34 @@ TEST_F(FileBatchReaderTest, FilesReadTogetherGiveWhatReadingEachAloneGives) {
     // test here checks).
     for (std::size_t i = 0; i < table.size() && filesARequest == 64; ++i)
       EXPECT_EQ(reader.ReadInBatch(i), table[i].inBatch) << requests << ": " << table[i].path;
-    ChangeSizes();
+    ChangeSizes(dir);
     ExpectAsReadAlone(reader, table, false, requests + ", sizes changed");
-    Write("grows.bmp", BytesOf(100, 'g'));
-    Write("shrinks.bmp", BytesOf(3 * kRoom, 'h'));
+    WriteFileBytes(dir / "grows.bmp", BytesOf(100, 'g'));
+    WriteFileBytes(dir / "shrinks.bmp", BytesOf(3 * kRoom, 'h'));
   }
+}
+
+TEST_F(FileBatchReaderTest, FilesReadTogetherGiveWhatReadingEachAloneGives) { ExpectTableAsReadAlone(dir_); }
+
+// On tmpfs the ring would hand each read to a kernel thread, and the small
+// files are read with one call each instead, between the ring's opens and
+// closes: still in the batch, with what reading each alone gives.
+TEST_F(FileBatchReaderTest, OnAFilesystemTheRingReadsThroughAThreadTheFilesAreStillReadAlike) {
+  struct statfs system {};
+  if (::statfs("/dev/shm", &system) != 0 || system.f_type != TMPFS_MAGIC)
+    GTEST_SKIP() << "No tmpfs at /dev/shm here.";
+  struct Folder {
+    std::filesystem::path path = "/dev/shm/charcell-" + std::to_string(::getpid()) + "-batch-reader";
+    Folder() {
+      std::filesystem::remove_all(path);
+      std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  ExpectTableAsReadAlone(folder.path);
 }
 
 // Where the ring cannot be had (here one with more entries than the kernel
@@ -178,7 +214,7 @@ TEST_F(FileBatchReaderTest, WithoutARingEachFileIsReadAloneWithTheSameOutcome) {
     FileBatchReader reader(filesARequest, reads);
     ExpectAsReadAlone(reader, table, true, name);
     EXPECT_NE(reader.WhyReadAlone(), "") << name;
-    ChangeSizes();
+    ChangeSizes(dir_);
     ExpectAsReadAlone(reader, table, true, std::string(name) + ", sizes changed");
     Write("grows.bmp", BytesOf(100, 'g'));
     Write("shrinks.bmp", BytesOf(3 * kRoom, 'h'));
