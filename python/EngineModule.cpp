@@ -40,13 +40,14 @@ CharacterRecord Measure(Workspace& ws, const BatchInput& source, const std::vect
 }
 
 py::dict MeasureOne(WorkspacePool& pool, const py::object& source, const std::string& road, bool bgr,
-                    bool allowGrey) {
+                    bool allowGrey, const std::string& kind, const std::string& normalise, int size) {
   const std::vector<PictureStep> steps = RoadOf(road, allowGrey);
+  const std::optional<GradientRequest> gradient = RequestOf(kind, normalise, size).gradient;
   const BatchInput one = InputOf(source, bgr);
   BatchRecord record;
   RunReleased([&] {
     const WorkspacePool::Lease ws(pool);
-    record = BatchRecord{Measure(*ws, one, steps), {}};
+    record = BatchRecord{Measure(*ws, one, steps, gradient), {}};
   });
   return DictOf(record, !one.pixels);
 }
@@ -71,9 +72,11 @@ py::array_t<std::uint8_t> CellOf(WorkspacePool& pool, const py::object& source, 
 }
 
 py::list MeasureMany(const py::object& sources, const std::string& road, unsigned jobs, bool bgr, bool allowGrey,
-                     const py::object& progress) {
+                     const py::object& progress, const std::string& kind, const std::string& normalise, int size) {
+  BatchSettings settings = SettingsOf(road, allowGrey, jobs);
+  settings.gradient = RequestOf(kind, normalise, size).gradient;
   const py::list kept = SourcesOf(sources, "measure_many");
-  BatchJob job{InputsOf(kept, bgr), {}, SettingsOf(road, allowGrey, jobs), {}, {}};
+  BatchJob job{InputsOf(kept, bgr), {}, std::move(settings), {}, {}};
   job.walk.repeats = Repeats::MeasureEach;
   std::vector<BatchOutcome> outcomes;
   std::ostringstream noRecords;
@@ -114,11 +117,15 @@ PYBIND11_MODULE(_engine, m) {
   for (const SquareNormalisationName& named : SquareNormalisationNames()) normalisations.append(std::string(named.name));
   m.attr("NORMALISATIONS") = py::tuple(normalisations);
   m.attr("DEFAULT_SQUARE_SIZE") = kDefaultSquareSize;
+  const std::string defaultKind(DefaultFeatureKind().name);
+  const std::string defaultNormalisation(SquareNormalisationNames().front().name);
   m.def("measure",
-        [pool](const py::object& source, const std::string& road, bool bgr, bool allowGrey) {
-          return MeasureOne(*pool, source, road, bgr, allowGrey);
+        [pool](const py::object& source, const std::string& road, bool bgr, bool allowGrey, const std::string& kind,
+               const std::string& normalise, int size) {
+          return MeasureOne(*pool, source, road, bgr, allowGrey, kind, normalise, size);
         },
         "source"_a, "road"_a = kDefaultRoad, py::kw_only(), "bgr"_a = false, "allow_grey"_a = false,
+        "kind"_a = defaultKind, "normalise"_a = defaultNormalisation, "size"_a = kDefaultSquareSize,
         R"(Measure one character and return its record.
 
 source: a picture file's path (str, bytes or os.PathLike), or a numpy uint8
@@ -129,11 +136,16 @@ source: a picture file's path (str, bytes or os.PathLike), or a numpy uint8
 road: the picture commands between opening and measuring, as the batch's
   --road takes them ("normalise threshold otsu", "normalise threshold 128 thin").
 allow_grey: measure a road that leaves grey levels (as --allow-grey).
+kind: one of FEATURE_KINDS, as the batch's --features takes it: "gradient"
+  or "both" add the gradient feature of the picture's normalised square.
+normalise, size: the square's normalisation (one of NORMALISATIONS) and side,
+  as features takes them.
 
 Returns a dict with the keys of a batch JSON record: path (None for an
 array), width, height, threshold (None when nothing was binarised), columns
 (46 counts), rows (90 counts), centre_column, centre_row, area, chain_code
-(numpy int32 arrays) and chain_length.
+(numpy int32 arrays) and chain_length; with the gradient feature, gradient
+(512 float32 values, in the order of feature_names("gradient")).
 
 Raises ValueError for a bad road, an array of the wrong shape or a path with
 a NUL, TypeError for an array that is not uint8 or a source of another type.
@@ -165,7 +177,8 @@ normalise: None (the default) for the road's cell, or one of NORMALISATIONS
   m.def("measure_many",
         &MeasureMany,
         "sources"_a, "road"_a = kDefaultRoad, "jobs"_a = 0u, py::kw_only(), "bgr"_a = false,
-        "allow_grey"_a = false, "progress"_a = py::none(),
+        "allow_grey"_a = false, "progress"_a = py::none(), "kind"_a = defaultKind,
+        "normalise"_a = defaultNormalisation, "size"_a = kDefaultSquareSize,
         R"(Measure many characters on C++ threads and return their records in order.
 
 sources: an iterable of paths or arrays, as measure takes them; a folder is
@@ -177,6 +190,7 @@ jobs: the number of threads, 0 for one per processor (at most 64).
 progress: None, or a callable called as progress(done, total) a few times a
   second and once at the end: the records given so far and how many there
   will be (each sample of a container counted).
+kind, normalise, size: as measure takes them.
 
 The interpreter's lock is released while the threads work; Ctrl-C stops them
 within a fraction of a second and raises KeyboardInterrupt. A source that
@@ -198,8 +212,6 @@ folder that cannot be read).)");
         "The items of a container as (index, label, label_code, picture, failure, class_number): failure None "
         "for a sample read, its reason (and the rest None) for one that could not be; class_number the label as "
         "a number where the container labels by class number (IDX), else None.");
-  const std::string defaultKind(DefaultFeatureKind().name);
-  const std::string defaultNormalisation(SquareNormalisationNames().front().name);
   m.def("_feature_rows", &FeatureRows, "sources"_a, "road"_a = kDefaultRoad, "jobs"_a = 0u, py::kw_only(),
         "bgr"_a = false, "allow_grey"_a = false, "chain_codes"_a = false, "progress"_a = py::none(),
         "kind"_a = defaultKind, "normalise"_a = defaultNormalisation,

@@ -59,21 +59,24 @@ INTERRUPTED = 130
 SAMPLES_PER_TASK = 2000
 
 
-def _measure_partition(paths, road, allow_grey):
-    return charcell.measure_many(list(paths), road, allow_grey=allow_grey)
+def _measure_partition(paths, road, allow_grey, features):
+    return charcell.measure_many(list(paths), road, allow_grey=allow_grey, **features)
 
 
-def measure_bag(paths, road=DEFAULT_ROAD, partition_size=100, allow_grey=False):
+def measure_bag(paths, road=DEFAULT_ROAD, partition_size=100, allow_grey=False, kind="design", normalise="moment",
+                size=DEFAULT_SQUARE_SIZE):
     """Return a Dask bag of the records of the pictures at paths, in their order.
 
     Each partition of partition_size paths is measured by measure_many on one
-    worker; a picture that fails gives {"path": ..., "error": ...}. The road is
-    checked here, before anything is sent to the cluster. Relative paths are
-    read from each worker's own working folder.
+    worker; a picture that fails gives {"path": ..., "error": ...}. The road,
+    kind, normalise and size (as measure_many takes them) are checked here,
+    before anything is sent to the cluster. Relative paths are read from each
+    worker's own working folder.
     """
-    charcell.measure_many([], road, allow_grey=allow_grey)  # a bad road raises ValueError now
+    features = {"kind": kind, "normalise": normalise, "size": size}
+    charcell.measure_many([], road, allow_grey=allow_grey, **features)  # a bad road or feature raises ValueError now
     bag = dask.bag.from_sequence(list(paths), partition_size=max(1, partition_size))
-    return bag.map_partitions(_measure_partition, road, allow_grey)
+    return bag.map_partitions(_measure_partition, road, allow_grey, features)
 
 
 def _read_at(path):

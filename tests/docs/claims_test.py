@@ -816,16 +816,18 @@ def check_dask_measures_as_the_batch(t):
 
 
 def check_measure_bag(t):
-    code = ("import json, charcell.dask\n"
-            "bag = charcell.dask.measure_bag(['pictures/pic00000.bmp', 'missing.bmp', 'x.bmp'], "
-            "'normalise threshold 128', 2)\n"
-            "print(json.dumps([{k: (v.tolist() if hasattr(v, 'tolist') else v) for k, v in r.items()}\n"
-            "                  for r in bag.compute(scheduler='sync')]))\n")
-    shown = run([sys.executable, "-c", code], t.work)
-    t.assertEqual(shown.returncode, 0, shown.stderr)
-    expected = jsonl(t.batch("--road", "normalise threshold 128", "pictures/pic00000.bmp", "missing.bmp",
-                             "x.bmp").stdout)
-    t.assertEqual(json.loads(shown.stdout), expected)
+    for features in ([], ["--features", "gradient", "--normalise", "line-density"]):
+        keywords = ", kind='gradient', normalise='line-density'" if features else ""
+        code = ("import sys, charcell, charcell.dask\n"
+                "bag = charcell.dask.measure_bag(['pictures/pic00000.bmp', 'missing.bmp', 'x.bmp'], "
+                "'normalise threshold 128', 2" + keywords + ")\n"
+                "sys.stdout.buffer.write(b''.join(charcell._engine._json_line(r)\n"
+                "                                 for r in bag.compute(scheduler='sync')))\n")
+        shown = run([sys.executable, "-c", code], t.work)
+        t.assertEqual(shown.returncode, 0, shown.stderr)
+        expected = t.batch("--road", "normalise threshold 128", *features, "pictures/pic00000.bmp", "missing.bmp",
+                           "x.bmp").stdout
+        t.assertEqual(shown.stdout, expected, features)
 
 
 # -------------------------------------------------------------- Python's
@@ -1033,7 +1035,9 @@ CLAIMS = [
               "be written: one line says why)", check_dask_statuses),
     (CLUSTER, "writes the batch's very JSON lines in the batch's order", check_dask_measures_as_the_batch),
     (CLUSTER, "Exit status: 0 when all were measured, 1 when any picture failed", check_dask_measures_as_the_batch),
-    (CLUSTER, "`charcell.dask.measure_bag(paths, road, partition_size)` gives a Dask bag of records",
+    (CLUSTER, "`charcell.dask.measure_bag(paths, road, partition_size)` gives a Dask bag of records; "
+              "`kind=\"gradient\"` (with `normalise` and `size`, as `features` takes them) adds each record's "
+              "gradient feature",
      check_measure_bag),
     # docs/python.md
     (PYTHON, 'cell = charcell.cell("x.bmp", "normalise threshold otsu thin")  # 90 x 46 uint8, 0 black',

@@ -5,6 +5,7 @@ import numpy as np
 import pytest
 
 import charcell
+from conftest import batch_lines
 
 
 def bars():
@@ -55,3 +56,29 @@ def test_squares_left_at_their_own_sizes_stack_only_when_the_sizes_agree():
     with pytest.raises(ValueError, match=r'normalise="none" .* differ \(10 x 20, 12 x 30\)'):
         charcell.cells(mixed, normalise="none")
     assert [charcell.cell(picture, normalise="none").shape for picture in mixed] == [(20, 10), (30, 12)]
+
+
+@pytest.mark.parametrize("normalise", charcell.NORMALISATIONS)
+def test_records_carry_the_gradient_the_matrix_and_the_batch_give(folder, normalise):
+    """measure and measure_many take the features' choices, and their records
+    hold the rows features gives and, for files, the batch's very lines."""
+    pictures = bars()
+    X, _, _ = charcell.features(pictures, kind="gradient", normalise=normalise)
+    for kind in ("gradient", "both"):
+        records = charcell.measure_many(pictures, kind=kind, normalise=normalise)
+        assert np.array_equal(np.stack([record["gradient"] for record in records]), X), kind
+        assert np.array_equal(charcell.measure(pictures[1], kind=kind, normalise=normalise)["gradient"], X[1]), kind
+    assert "gradient" not in charcell.measure_many(pictures)[0] and "gradient" not in charcell.measure(pictures[0])
+    _, paths = folder
+    expected, status = batch_lines(paths, options=["--features", "gradient", "--normalise", normalise])
+    assert status == 0
+    records = charcell.measure_many(paths, kind="gradient", normalise=normalise)
+    assert b"".join(charcell._engine._json_line(record) for record in records) == expected
+
+
+@pytest.mark.parametrize("call", [charcell.measure_many, charcell.measure])
+def test_a_bad_feature_choice_is_refused_before_measuring(call):
+    with pytest.raises(ValueError, match='unknown features "grad"'):
+        call(bars()[0], kind="grad")
+    with pytest.raises(ValueError, match="the square's size must be 8 to 1024, not 4"):
+        call(bars()[0], kind="gradient", size=4)
