@@ -60,6 +60,7 @@ PictureDialog::PictureDialog(Kind kind, QWidget* parent) : QFileDialog(parent), 
   if (auto* details = findChild<QTreeView*>("treeView")) {
     details->header()->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
     details->header()->setSectionResizeMode(kTypeColumn, QHeaderView::ResizeToContents);
+    details->header()->setSectionResizeMode(kDateColumn, QHeaderView::ResizeToContents);
   }
   connect(this, &QFileDialog::currentChanged, this, &PictureDialog::ShowPreview);
   connect(&decoding_, &QFutureWatcher<QImage>::finished, this, &PictureDialog::PreviewDecoded);
@@ -68,7 +69,8 @@ PictureDialog::PictureDialog(Kind kind, QWidget* parent) : QFileDialog(parent), 
 // Qt's dialog sizes its size and type columns for "128.88 GB" and
 // "mp3Folder" and opens 588 pixels wide, of which the preview takes 160: a
 // size such as "1,023.4 KiB" was cut to "1,0…KiB", a type such as "Windows BMP
-// image" to "Wind…". Both columns take the width of what they list, and on
+// image" to "Wind…". Those columns and the dates' take the width of what
+// they list (a date's seconds went past the last column's own width), and on
 // the dialog's first showing, once its parts have their places, it widens
 // until the detail view's columns fit beside the preview for the largest
 // size below a megabyte, the longest name of the kinds it offers and a date.

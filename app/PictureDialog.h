@@ -25,9 +25,10 @@ class PictureDialog : public QFileDialog {
 
   std::optional<FileChoice> Execute();
 
-  // The detail view's columns of the files' sizes and kinds.
+  // The detail view's columns of the files' sizes, kinds and dates.
   static constexpr int kSizeColumn = 1;
   static constexpr int kTypeColumn = 2;
+  static constexpr int kDateColumn = 3;
 
  signals:
   // The preview has caught up with the file last chosen, `path`: it shows

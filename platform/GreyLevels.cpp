@@ -3,9 +3,9 @@
 #include "platform/PictureLimits.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstddef>
 #include <optional>
 
 namespace charcell {
