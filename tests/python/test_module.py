@@ -386,9 +386,9 @@ def test_ctrl_c_stops_measure_many_within_a_fraction_of_a_second(tmp_path, delay
     script.write_text(
         "import sys, time, numpy as np, charcell\n"
         "cells = [np.full((120, 80), i % 256, dtype=np.uint8) for i in range(400000)]\n"
-        "print('ready', flush=True)\n"
         "start = time.monotonic()\n"
         "try:\n"
+        "    print('ready', flush=True)  # a Ctrl-C from here on, however soon, is the call's\n"
         "    charcell.measure_many(cells, jobs=2)\n"
         "    print('finished', flush=True)\n"
         "except KeyboardInterrupt:\n"
