@@ -69,6 +69,7 @@ py::tuple PlanRun(const py::iterable& inputs, std::size_t samples, const py::obj
   const Plan plan = Planned(inputs, "_plan", samples, list, nullSeparated);
   py::list out;
   for (const InputPicture& picture : plan.items) {
+    if (out.size() % 1024 == 1023) RaisePendingSignal();
     py::object ranges = py::none();
     if (picture.ranges) {
       py::list list;
@@ -84,8 +85,10 @@ py::tuple PlanRun(const py::iterable& inputs, std::size_t samples, const py::obj
 
 py::list ListPictures(const py::iterable& inputs) {
   py::list out;
-  for (const InputPicture& picture : Planned(inputs, "list_pictures", std::numeric_limits<std::size_t>::max()).items)
+  for (const InputPicture& picture : Planned(inputs, "list_pictures", std::numeric_limits<std::size_t>::max()).items) {
+    if (out.size() % 1024 == 1023) RaisePendingSignal();
     out.append(py::make_tuple(PathText(picture.path), ErrorOf(picture)));
+  }
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include "features/FeatureVector.h"
 #include "python/PythonBatch.h"
 #include "python/PythonErrors.h"
+#include "python/Released.h"
 #include "python/Sources.h"
 
 #include <sys/mman.h>
@@ -142,6 +143,7 @@ py::tuple FeatureRows(const py::object& sources, const std::string& road, unsign
   };
   py::list labels, info, failures, codes;
   for (const Row& row : measured) {
+    if (labels.size() % 1024 == 1023) RaisePendingSignal();
     labels.append(LabelOf(row.labelled ? row.label : std::nullopt, row.classNumber));
     info.append(source(row));
     if (chainCodes) codes.append(Text(row.chainCode));

@@ -376,8 +376,9 @@ def test_a_label_that_is_not_utf8_goes_back_into_its_line(tmp_path, folder):
 
 # Early, Ctrl-C finds the module still taking the 400,000 sources in hand
 # with the interpreter's lock held; later, measuring them without it.
+@pytest.mark.parametrize("call", ["measure_many", "features"])
 @pytest.mark.parametrize("delay", [0.02, 0.5])
-def test_ctrl_c_stops_measure_many_within_a_fraction_of_a_second(tmp_path, delay):
+def test_ctrl_c_stops_a_long_call_within_a_fraction_of_a_second(tmp_path, delay, call):
     import signal
     import subprocess
     import sys
@@ -389,10 +390,10 @@ def test_ctrl_c_stops_measure_many_within_a_fraction_of_a_second(tmp_path, delay
         "start = time.monotonic()\n"
         "try:\n"
         "    print('ready', flush=True)  # a Ctrl-C from here on, however soon, is the call's\n"
-        "    charcell.measure_many(cells, jobs=2)\n"
+        "    charcell.CALL(cells, jobs=2)\n"
         "    print('finished', flush=True)\n"
         "except KeyboardInterrupt:\n"
-        "    print('interrupted %.3f' % (time.monotonic() - start), flush=True)\n")
+        "    print('interrupted %.3f' % (time.monotonic() - start), flush=True)\n".replace("CALL", call))
     process = subprocess.Popen([sys.executable, str(script)], stdout=subprocess.PIPE, text=True)
     assert process.stdout.readline() == "ready\n"
     time.sleep(delay)
